@@ -1,0 +1,131 @@
+#include "core/text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/hash.h"
+
+namespace kestrove {
+
+namespace {
+
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::string trim(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlank(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && isBlank(static_cast<unsigned char>(text[end - 1]))) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+int32_t parseIntOr(std::string_view text, int32_t fallback) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    const size_t digitsStart = i;
+    int64_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL) return fallback;
+        ++i;
+    }
+    if (i == digitsStart) return fallback;
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return fallback;
+    return static_cast<int32_t>(value);
+}
+
+double parseDoubleOr(std::string_view text, double fallback) {
+    // strtod needs a terminated buffer; it honours the C locale, which the game
+    // never changes.
+    std::string buffer(text);
+    const char* begin = buffer.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (end == begin) return fallback;
+    if (errno == ERANGE && std::isinf(value)) return fallback;
+    return value;
+}
+
+std::optional<bool> parseBoolWord(std::string_view text) {
+    const std::string word = toLower(text);
+    if (word == "1" || word == "true" || word == "on" || word == "yes") return true;
+    if (word == "0" || word == "false" || word == "off" || word == "no") return false;
+    return std::nullopt;
+}
+
+std::vector<std::string> splitTabFields(std::string_view text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t tab = text.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.emplace_back(text.substr(start));
+            break;
+        }
+        fields.emplace_back(text.substr(start, tab - start));
+        start = tab + 1;
+    }
+    return fields;
+}
+
+std::vector<std::string> splitPipeFields(std::string_view text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = text.find('|', start);
+        if (bar == std::string_view::npos) {
+            fields.emplace_back(text.substr(start));
+            return fields;
+        }
+        fields.emplace_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+}
+
+std::string fileNameKey(std::string_view text) {
+    std::string key;
+    key.reserve(text.size());
+    for (char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            key.push_back(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            key.push_back(static_cast<char>(c - 'A' + 'a'));
+        } else if (c == '.') {
+            key.push_back('_');
+        }
+    }
+    if (!key.empty()) return key;
+    return fnv1aHex16(text);
+}
+
+std::string lastPathSegment(std::string_view text) {
+    const size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos) return std::string(text);
+    return std::string(text.substr(slash + 1));
+}
+
+std::string pathExtensionLower(const std::filesystem::path& path) {
+    return toLower(path.filename().extension().string());
+}
+
+}  // namespace kestrove

@@ -1,0 +1,131 @@
+#include "core/tsv_fields.h"
+
+#include <limits>
+
+#include "core/number_text.h"
+
+namespace kestrove {
+
+std::string quoteTsvText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (c == '\n' || c == '\r') {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::vector<std::string_view> splitFileLines(std::string_view content) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        const size_t next = end == std::string_view::npos ? content.size() : end + 1;
+        if (end == std::string_view::npos) end = content.size();
+        size_t stop = end;
+        if (stop > start && content[stop - 1] == '\r') --stop;
+        lines.push_back(content.substr(start, stop - start));
+        start = next;
+    }
+    return lines;
+}
+
+void TsvFieldReader::skipBlanks() {
+    while (position < line.size() && (line[position] == ' ' || line[position] == '\t')) ++position;
+}
+
+bool TsvFieldReader::atEnd() {
+    skipBlanks();
+    return position >= line.size();
+}
+
+bool TsvFieldReader::readText(std::string& out) {
+    if (failed) return false;
+    skipBlanks();
+    if (position >= line.size()) {
+        failed = true;
+        return false;
+    }
+    std::string value;
+    if (line[position] == '"') {
+        size_t i = position + 1;
+        bool closed = false;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '\\' && i + 1 < line.size()) {
+                value.push_back(line[i + 1]);
+                i += 2;
+            } else if (c == '"') {
+                closed = true;
+                ++i;
+                break;
+            } else {
+                value.push_back(c);
+                ++i;
+            }
+        }
+        if (!closed) {
+            failed = true;
+            return false;
+        }
+        position = i;
+    } else {
+        size_t i = position;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') value.push_back(line[i++]);
+        position = i;
+    }
+    out = std::move(value);
+    return true;
+}
+
+bool TsvFieldReader::readInt64(int64_t& out) {
+    if (failed) return false;
+    skipBlanks();
+    size_t used = 0;
+    const auto value = parseInt64Prefix(line.substr(position), &used);
+    if (!value) {
+        failed = true;
+        return false;
+    }
+    position += used;
+    out = *value;
+    return true;
+}
+
+bool TsvFieldReader::readInt(int32_t& out) {
+    int64_t wide = 0;
+    const size_t before = position;
+    if (!readInt64(wide)) return false;
+    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) {
+        position = before;
+        failed = true;
+        return false;
+    }
+    out = static_cast<int32_t>(wide);
+    return true;
+}
+
+bool TsvFieldReader::readDouble(double& out) {
+    if (failed) return false;
+    skipBlanks();
+    size_t used = 0;
+    const auto value = parseFiniteDoublePrefix(line.substr(position), &used);
+    if (!value) {
+        failed = true;
+        return false;
+    }
+    position += used;
+    out = *value;
+    return true;
+}
+
+}  // namespace kestrove
