@@ -1,0 +1,112 @@
+#include "content/profile_store.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "content/replay_store.h"
+#include "core/atomic_file.h"
+#include "core/hash.h"
+#include "core/local_time.h"
+#include "core/number_text.h"
+#include "core/text.h"
+#include "core/tsv_fields.h"
+
+namespace kestrove {
+
+namespace {
+
+constexpr const char* kProfilesHeader =
+    "id\tdisplayName\tcreatedAt\tupdatedAt\ttotalPlays\ttotalScore\tbestScore\tbestCombo\tbestHealth\t"
+    "lastChartId\tlastChartTitle\tlastMode\tactive";
+
+std::string nameOrPlayer(const std::string& name) {
+    std::string trimmed = trim(name);
+    return trimmed.empty() ? std::string("player") : trimmed;
+}
+
+}  // namespace
+
+std::string localProfileId(const std::string& name) { return "local-" + fnv1aHex(nameOrPlayer(name)); }
+
+bool ProfileStore::load(const std::filesystem::path& dataFolder, const std::string& defaultName) {
+    dataRoot = dataFolder;
+    path = dataRoot / "profiles.tsv";
+    profiles.clear();
+    activeIndex = 0;
+    std::error_code ec;
+    std::filesystem::create_directories(dataRoot, ec);
+    if (const auto content = readWholeFile(path)) {
+        const auto lines = splitFileLines(*content);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            TsvFieldReader reader(lines[i]);
+            Profile p;
+            std::string active;
+            reader.readText(p.id) && reader.readText(p.displayName) && reader.readText(p.createdAt) &&
+                reader.readText(p.updatedAt) && reader.readInt(p.totalPlays) && reader.readInt64(p.totalScore) &&
+                reader.readInt(p.bestScore) && reader.readInt(p.bestCombo) && reader.readInt(p.bestHealth) &&
+                reader.readText(p.lastChartId) && reader.readText(p.lastChartTitle) && reader.readText(p.lastMode) &&
+                reader.readText(active);
+            if (p.id.empty() || p.displayName.empty()) continue;
+            profiles.push_back(std::move(p));
+            if (active == "1" || active == "true" || active == "TRUE") {
+                activeIndex = static_cast<int32_t>(profiles.size() - 1);
+            }
+        }
+    }
+    ensureDefault(defaultName);
+    activeIndex = std::clamp(activeIndex, 0, static_cast<int32_t>(profiles.size()) - 1);
+    return true;
+}
+
+bool ProfileStore::save() const {
+    std::error_code ec;
+    std::filesystem::create_directories(dataRoot, ec);
+    std::string out = std::string(kProfilesHeader) + "\r\n";
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        const Profile& p = profiles[i];
+        out += quoteTsvText(p.id) + "\t" + quoteTsvText(p.displayName) + "\t" + quoteTsvText(p.createdAt) + "\t" +
+               quoteTsvText(p.updatedAt) + "\t" + formatInt(p.totalPlays) + "\t" + formatInt(p.totalScore) + "\t" +
+               formatInt(p.bestScore) + "\t" + formatInt(p.bestCombo) + "\t" + formatInt(p.bestHealth) + "\t" +
+               quoteTsvText(p.lastChartId) + "\t" + quoteTsvText(p.lastChartTitle) + "\t" +
+               quoteTsvText(p.lastMode) + "\t" +
+               quoteTsvText(static_cast<int32_t>(i) == activeIndex ? "1" : "0") + "\r\n";
+    }
+    std::string error;
+    return writeFileAtomically(path, out, error);
+}
+
+void ProfileStore::ensureDefault(const std::string& name) {
+    if (!profiles.empty()) return;
+    Profile p;
+    p.displayName = nameOrPlayer(name);
+    p.id = localProfileId(p.displayName);
+    p.createdAt = localTimestamp();
+    p.updatedAt = p.createdAt;
+    profiles.push_back(std::move(p));
+    activeIndex = 0;
+}
+
+void ProfileStore::recordPlay(const std::string& chartId, const std::string& chartTitle, MatchMode mode,
+                              int32_t score, int32_t maxCombo, int32_t health) {
+    ensureDefault("player");
+    Profile& p = active();
+    p.updatedAt = localTimestamp();
+    p.totalPlays += 1;
+    p.totalScore += std::max(score, 0);
+    p.bestScore = std::max(p.bestScore, score);
+    p.bestCombo = std::max(p.bestCombo, maxCombo);
+    p.bestHealth = std::max(p.bestHealth, health);
+    p.lastChartId = chartId;
+    p.lastChartTitle = chartTitle;
+    p.lastMode = replayModeName(mode);
+}
+
+void ProfileStore::renameActive(const std::string& name) {
+    ensureDefault(name);
+    Profile& p = active();
+    p.displayName = nameOrPlayer(name);
+    p.updatedAt = localTimestamp();
+}
+
+}  // namespace kestrove
