@@ -181,7 +181,9 @@ void Chart::applyChartFilter(ChartFilter filter) {
                 currentRow = rows[n];
             }
             int32_t lane = laneIndex(notes[n]);
-            if (previous[static_cast<size_t>(lane)]) {
+            // A note that lands on a lane a moved note of its own row already
+            // took moves on as well, so the filter never stacks two notes.
+            if (previous[static_cast<size_t>(lane)] || current[static_cast<size_t>(lane)]) {
                 for (int32_t step = 1; step <= 3; ++step) {
                     const int32_t candidate = (lane + step) % 4;
                     if (!previous[static_cast<size_t>(candidate)] && !current[static_cast<size_t>(candidate)]) {

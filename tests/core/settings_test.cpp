@@ -125,8 +125,9 @@ TEST(SettingsFile, MessyFilesLoadAndSaveBackCanonically) {
         {"texts: non-empty name and host", "username=Rin\nnetworkHost=10.0.0.2\n",
          {{"username", "Rin"}, {"networkHost", "10.0.0.2"}}},
         {"key lines: unbind, odd codes, unknown ids, garbage",
-         "key.menu_up=0\nkey.menu_down=-7\nkey.skip_intro=600\nkey.jump=5\nkey.=5\nkey.restart=abc\nkey.MENU_BACK=1\n",
-         {{"key.menu_up", "0"}, {"key.menu_down", "-7"}, {"key.skip_intro", "600"}}},
+         "key.menu_up=0\nkey.menu_down=-7\nkey.skip_intro=600\nkey.jump=5\nkey.=5\nkey.restart=abc\nkey.MENU_BACK=1\n"
+         "key.p1_burst=99999999999\n key.p2_burst = 65 \n",
+         {{"key.menu_up", "0"}, {"key.menu_down", "-7"}, {"key.skip_intro", "600"}, {"key.p2_burst", "65"}}},
         {"judgement counts alone are turned off", "showJudgementCounts=1\n", {}},
         {"a judgement text key keeps the counts", "showJudgementCounts=1\nshowJudgementCombo=1\n",
          {{"showJudgementCounts", "1"}}},
