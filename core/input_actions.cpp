@@ -123,11 +123,6 @@ const InputActionInfo& findInputAction(InputAction action) {
     return table.front();
 }
 
-int32_t defaultKeyCode(InputAction action) {
-    if (!inTable(action)) return 0;
-    return actionRows()[static_cast<size_t>(action)].defaultKey;
-}
-
 InputAction danceAction(int32_t lane) {
     switch (lane) {
         case 1: return InputAction::P1DanceDown;

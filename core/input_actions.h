@@ -62,9 +62,6 @@ const std::vector<InputActionInfo>& inputActionTable();
 // The row of the action; the first row (menu_up) for a value outside the table.
 const InputActionInfo& findInputAction(InputAction action);
 
-// The key an action is bound to in a fresh settings record; 0 outside the table.
-int32_t defaultKeyCode(InputAction action);
-
 // The dance action of a lane (Left 0, Down 1, Up 2, Right 3); P1DanceLeft for
 // any other value.
 InputAction danceAction(int32_t lane);

@@ -49,10 +49,7 @@ TEST_F(InputActions, TableRowsAreInValueOrderAndUnknownValuesGiveTheFirstRow) {
     EXPECT_STREQ(findInputAction(A::Restart).label, "Restart Song");
     EXPECT_STREQ(findInputAction(A::ReplaySelected).label, "Replay Selected Song");
     EXPECT_STREQ(findInputAction(A::P2DefenseUp).label, "P2 Defense Up");
-    for (int32_t outside : {-1, 31, 1000}) {
-        EXPECT_STREQ(findInputAction(static_cast<A>(outside)).id, "menu_up");
-        EXPECT_EQ(defaultKeyCode(static_cast<A>(outside)), 0);
-    }
+    for (int32_t outside : {-1, 31, 1000}) EXPECT_STREQ(findInputAction(static_cast<A>(outside)).id, "menu_up");
 }
 
 TEST_F(InputActions, KeyNamesCoverNamedKeysAndNumberTheRest) {
