@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/options.h"
+
 namespace kestrove {
+
+struct Settings;
 
 enum class Direction : int32_t { Left = 0, Down = 1, Up = 2, Right = 3 };
 enum class NoteKind : int32_t { Dance = 0, Attack = 1, Defense = 2 };
@@ -67,6 +71,20 @@ struct Chart {
     // 32-bit FNV-1a of "title|artist|difficulty|meter": the lane shuffle seed.
     uint32_t shuffleSeed() const;
 
+    // Rewrites the notes by the play options (lane mod, pattern density, chart
+    // filter, rate and offset), then sorts and renumbers them. Meant for the
+    // copy a play is about to load; every note's play flags are cleared, and a
+    // note that is not a hold ends up with endTime and endBeat 0.
+    void applyModifiers(const Settings& settings);
+
+    // Thins (factor below 1) or thickens (above 1) the chart by whole rows;
+    // the factor is clamped to 0.35..1.75 and within 0.001 of 1 does nothing.
+    // The first and last rows always stay.
+    void applyPatternDensity(double factor);
+
+    // NoJacks moves notes off lanes the previous row used, NoChords keeps the
+    // first note of each row, Lighten keeps the even rows; never empties the chart.
+    void applyChartFilter(ChartFilter filter);
 };
 
 // The note order: by time, and notes whose times lie within 1 us of each other
