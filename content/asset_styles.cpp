@@ -93,4 +93,34 @@ void cycleAssetPack(std::string& setting, const AssetCatalog& catalog, AssetType
     setting = next == 0 ? std::string() : packs[static_cast<size_t>(next - 1)].id;
 }
 
+void cycleNoteskinPack(Settings& settings, const AssetCatalog& catalog, int step) {
+    cycleAssetPack(settings.activeNoteskinPack, catalog, AssetType::Noteskin, step);
+}
+
+void cycleBoardSkinPack(Settings& settings, const AssetCatalog& catalog, int step) {
+    cycleAssetPack(settings.activeBoardSkinPack, catalog, AssetType::BoardSkin, step);
+}
+
+void cycleSfxPack(Settings& settings, const AssetCatalog& catalog, int step) {
+    cycleAssetPack(settings.activeSfxPack, catalog, AssetType::Sfx, step);
+}
+
+void applyNoteskinStyle(Settings& settings, const std::optional<AssetPack>& pack) {
+    if (!pack) return;
+    const NoteskinStyle style = readNoteskinStyle(*pack);
+    if (style.noteShape) settings.noteShape = static_cast<int32_t>(*style.noteShape);
+    if (style.lanePalette) settings.lanePalette = static_cast<int32_t>(*style.lanePalette);
+    if (style.laneGlow) settings.laneGlow = *style.laneGlow;
+    if (style.showReceptors) settings.showReceptors = *style.showReceptors;
+}
+
+void applyBoardSkinStyle(Settings& settings, const std::optional<AssetPack>& pack) {
+    if (!pack) return;
+    const BoardSkinStyle style = readBoardSkinStyle(*pack);
+    if (style.boardOpacity) settings.boardOpacity = *style.boardOpacity;
+    if (style.showBoardFrame) settings.showBoardFrame = *style.showBoardFrame;
+    if (style.showLaneDividers) settings.showLaneDividers = *style.showLaneDividers;
+    if (style.showTargetLine) settings.showTargetLine = *style.showTargetLine;
+}
+
 }  // namespace kestrove

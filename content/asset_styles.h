@@ -10,6 +10,7 @@
 
 #include "content/asset_catalog.h"
 #include "core/options.h"
+#include "core/settings.h"
 
 namespace kestrove {
 
@@ -55,5 +56,18 @@ BoardSkinStyle readBoardSkinStyle(const AssetPack& pack);
 // and the ids of the type's packs in catalog order. An id that names no pack
 // counts as Default; with no pack of the type the setting becomes empty.
 void cycleAssetPack(std::string& setting, const AssetCatalog& catalog, AssetType type, int step);
+
+// cycleAssetPack on activeNoteskinPack, activeBoardSkinPack or activeSfxPack.
+void cycleNoteskinPack(Settings& settings, const AssetCatalog& catalog, int step);
+void cycleBoardSkinPack(Settings& settings, const AssetCatalog& catalog, int step);
+void cycleSfxPack(Settings& settings, const AssetCatalog& catalog, int step);
+
+// Writes noteShape, lanePalette, laneGlow and showReceptors from the pack's
+// usable values; without a pack nothing changes.
+void applyNoteskinStyle(Settings& settings, const std::optional<AssetPack>& pack);
+
+// Writes boardOpacity, showBoardFrame, showLaneDividers and showTargetLine
+// from the pack's usable values; without a pack nothing changes.
+void applyBoardSkinStyle(Settings& settings, const std::optional<AssetPack>& pack);
 
 }  // namespace kestrove

@@ -150,5 +150,43 @@ TEST_F(CycleAssetPack, RemovedPackCountsAsDefaultAndNoPacksGivesDefault) {
     EXPECT_EQ(setting, "");
 }
 
+TEST(AssetStyles, ApplyingWritesOnlyWhatThePackSupplies) {
+    TempDir dir;
+    AssetCatalog catalog;
+    catalog.rescan(dir.path);
+    Settings settings;
+    settings.laneGlow = false;
+    settings.showReceptors = false;
+    applyNoteskinStyle(settings, catalog.findById("sharp-diamonds"));
+    EXPECT_EQ(settings.noteShape, static_cast<int32_t>(NoteShape::Diamonds));
+    EXPECT_EQ(settings.lanePalette, static_cast<int32_t>(LanePalette::HighContrast));
+    EXPECT_TRUE(settings.laneGlow);
+    EXPECT_TRUE(settings.showReceptors);
+
+    applyBoardSkinStyle(settings, catalog.findById("clean-practice"));
+    EXPECT_FLOAT_EQ(settings.boardOpacity, 0.95f);
+    EXPECT_FALSE(settings.showLaneDividers);
+    EXPECT_TRUE(settings.showBoardFrame);
+    EXPECT_TRUE(settings.showTargetLine);
+
+    // Choosing the default keeps the last pack's values.
+    const Settings before = settings;
+    settings.activeBoardSkinPack = "clean-practice";
+    cycleBoardSkinPack(settings, catalog, -1);
+    EXPECT_EQ(settings.activeBoardSkinPack, "arcade-stage");
+    cycleBoardSkinPack(settings, catalog, -1);
+    EXPECT_EQ(settings.activeBoardSkinPack, "");
+    applyNoteskinStyle(settings, std::nullopt);
+    applyBoardSkinStyle(settings, catalog.findById(""));
+    EXPECT_EQ(settings.noteShape, before.noteShape);
+    EXPECT_FLOAT_EQ(settings.boardOpacity, before.boardOpacity);
+    EXPECT_EQ(settings.showLaneDividers, before.showLaneDividers);
+
+    cycleNoteskinPack(settings, catalog, +1);
+    EXPECT_EQ(settings.activeNoteskinPack, "neon-arrows");
+    cycleSfxPack(settings, catalog, -1);
+    EXPECT_EQ(settings.activeSfxPack, "soft-chime");
+}
+
 }  // namespace
 }  // namespace kestrove
