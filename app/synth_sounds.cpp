@@ -28,6 +28,13 @@ std::vector<int16_t> synthesizeToneSamples(const ToneParams& tone) {
     return samples;
 }
 
+Sound synthesizeTone(float frequency, float duration, float gain, float slide) {
+    std::vector<int16_t> samples = synthesizeToneSamples({frequency, duration, gain, slide});
+    Wave wave{static_cast<unsigned int>(samples.size()), kToneSampleRate, 16, 1, samples.data()};
+    // The layer copies the samples; the buffer goes with this function.
+    return LoadSoundFromWave(wave);
+}
+
 const std::array<ToneParams, kSoundSlotCount>& defaultTones() {
     static const std::array<ToneParams, kSoundSlotCount> tones = {{
         {740, 0.040f, 0.16f, 160},    // Menu

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rl/raylib.h"
+
 namespace kestrove {
 
 // The audio manager's sound slots, in slot order.
@@ -42,6 +44,10 @@ struct ToneParams {
 // The samples of one tone, in single precision throughout: at least one
 // sample, the first always 0, the frequency never below 30 Hz.
 std::vector<int16_t> synthesizeToneSamples(const ToneParams& tone);
+
+// A playable sound of the tone's samples (LoadSoundFromWave); an empty
+// sound without an audio device.
+Sound synthesizeTone(float frequency, float duration, float gain, float slide);
 
 // The default tone of every slot, indexed by SoundSlot.
 const std::array<ToneParams, kSoundSlotCount>& defaultTones();
