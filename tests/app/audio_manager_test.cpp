@@ -106,6 +106,18 @@ TEST_F(HeadlessAudio, SoundPackFilesPresetAndReapplyingAddsNothing) {
     EXPECT_FALSE(audio.soundsReady);
 }
 
+// A slot filled before the defaults existed is released, not dropped.
+TEST_F(HeadlessAudio, DefaultsReleaseSoundsLoadedBeforeThem) {
+    ASSERT_TRUE(audio.loadSoundFile(SoundSlot::Bad, wav("bad.wav", 0.1)));
+    EXPECT_EQ(audio.liveSounds, 1);
+    audio.generateDefaultSounds();
+    EXPECT_EQ(audio.liveSounds, kSoundSlotCount);
+    EXPECT_EQ(slot(audio, SoundSlot::Bad).frameCount, toneFrames(0.075f));
+    audio.applySfxPreset("metallic");
+    EXPECT_EQ(audio.liveSounds, kSoundSlotCount);
+    EXPECT_EQ(slot(audio, SoundSlot::Menu).frameCount, toneFrames(0.030f));
+}
+
 TEST_F(HeadlessAudio, VolumesAreClampedAndMutedFromTheSettings) {
     audio.setVolumes(1.7f, -2.0f, 0.5f);
     EXPECT_FLOAT_EQ(audio.musicVolume, 1.0f);

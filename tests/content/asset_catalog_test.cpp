@@ -64,7 +64,7 @@ TEST(AssetIdSlug, FollowsTheSlugRules) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {" My Pack!! Deluxe ", "my-pack-deluxe"}, {"__x__", "__x__"},     {"Neon_Set 2", "neon_set-2"},
         {"!!!", ""},                              {"--a--b--", "a-b"},     {"caf\xC3\xA9 noir", "caf-noir"},
-        {"", ""},                                 {"ABC-def", "abc-def"},
+        {"", ""},                                 {"ABC-def", "abc-def"},  {"../../etc", "etc"},
     };
     for (const auto& [text, slug] : cases) EXPECT_EQ(assetIdSlug(text), slug) << text;
 }
@@ -297,6 +297,23 @@ TEST(AssetImport, CopiesRegularFilesOnlyAndFollowsNoLinks) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(installed / "private-link")));
     ASSERT_EQ(result.pack->files.size(), 1u);
     EXPECT_EQ(result.pack->files[0].path, installed / "sounds" / "hit.wav");
+}
+
+// Packs of different types may share an id; the result names the pack that
+// was just installed, not whichever sorts first.
+TEST(AssetImport, ResultIsTheInstalledPackOfItsOwnType) {
+    TempDir dir;
+    writePack(dir.path / "assets" / "noteskins" / "clicks", "type=noteskin\nid=clicks\nname=Clicks\n");
+    AssetCatalog catalog;
+    catalog.rescan(dir.path);
+    writePack(dir.path / "drop", "type=sound\nid=clicks\nname=Clicks\n");
+    const AssetImportResult result = catalog.importFolder(dir.path / "drop");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.message, "Imported SFX: Clicks");
+    ASSERT_TRUE(result.pack);
+    EXPECT_EQ(result.pack->type, AssetType::Sfx);
+    EXPECT_EQ(result.pack->folder, dir.path / "assets" / "sfx" / "clicks");
+    EXPECT_EQ(catalog.findById("clicks")->type, AssetType::Noteskin);
 }
 
 TEST(AssetImport, DroppingTheInstalledFolderCopiesNothing) {
