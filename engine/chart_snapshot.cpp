@@ -171,8 +171,11 @@ std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* erro
         if (fields.empty()) continue;
         if (fields[0] == kHeader) {
             headerSeen = true;
-        } else if (fields[0] == "META" && fields.size() >= 3) {
-            applySnapshotMeta(chart, fields[1], percentUnescape(fields[2]));
+        } else if (fields[0] == "META" && fields.size() >= 2) {
+            // An empty value is written as a trailing tab, which the split
+            // drops; it still means the empty text (an empty format must not
+            // come back as the default one).
+            applySnapshotMeta(chart, fields[1], fields.size() >= 3 ? percentUnescape(fields[2]) : std::string());
         } else if (fields[0] == "NOTE" && fields.size() >= 8) {
             if (chart.notes.size() >= kSnapshotMaxNotes) return fail(error, kTooLarge);
             chart.notes.push_back(readNote(fields, chart.notes.size()));
