@@ -252,6 +252,7 @@ TEST(ChartPackage, MutatedPackagesNeverCrash) {
     std::mt19937 rng(1114);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     int rounds = 0;
+    int accepted = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         std::string text = seeds[rng() % seeds.size()];
         const int edits = 1 + static_cast<int>(rng() % 8);
@@ -270,6 +271,7 @@ TEST(ChartPackage, MutatedPackagesNeverCrash) {
             EXPECT_FALSE(error.empty());
         } else {
             EXPECT_FALSE(package->charts.empty());
+            ++accepted;
             for (const Chart& chart : package->charts) {
                 for (const Note& note : chart.notes) ASSERT_TRUE(std::isfinite(note.time) && std::isfinite(note.endTime));
             }
@@ -277,6 +279,7 @@ TEST(ChartPackage, MutatedPackagesNeverCrash) {
         ++rounds;
     }
     EXPECT_GT(rounds, 0);
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
