@@ -161,7 +161,8 @@ std::optional<ChartPackage> parseChartPackage(std::string_view text, std::string
         if (fields[0] == kHeader) {
             headerSeen = true;
         } else if (fields[0] == "CHART" && fields.size() >= 2) {
-            if (package.charts.size() >= kPackageMaxCharts || fields[1].size() / 2 > kPackageMaxChartBytes - chartBytes) {
+            if (package.charts.size() >= kPackageMaxCharts ||
+                fields[1].size() / 2 > kPackageMaxChartBytes - chartBytes) {
                 return fail(error, kTooLarge);
             }
             const std::optional<std::string> snapshot = hexDecode(fields[1]);

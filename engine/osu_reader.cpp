@@ -40,21 +40,21 @@ std::string_view trimView(std::string_view text) {
     return text;
 }
 
-// Pieces between delimiters; a trailing delimiter adds no empty piece and the
-// empty text gives none, as a line reader over the pieces would.
+// Parts between delimiters; a trailing delimiter adds no empty part and the
+// empty text gives none, as a line reader over the parts would.
 std::vector<std::string_view> splitFields(std::string_view text, char delimiter) {
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> parts;
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find(delimiter, start);
         if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
+            parts.push_back(text.substr(start));
             break;
         }
-        pieces.push_back(text.substr(start, end - start));
+        parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return pieces;
+    return parts;
 }
 
 const std::string* findValue(const KeyValues& map, std::string_view key) {

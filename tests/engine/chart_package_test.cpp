@@ -273,7 +273,9 @@ TEST(ChartPackage, MutatedPackagesNeverCrash) {
             EXPECT_FALSE(package->charts.empty());
             ++accepted;
             for (const Chart& chart : package->charts) {
-                for (const Note& note : chart.notes) ASSERT_TRUE(std::isfinite(note.time) && std::isfinite(note.endTime));
+                for (const Note& note : chart.notes) {
+                    ASSERT_TRUE(std::isfinite(note.time) && std::isfinite(note.endTime));
+                }
             }
         }
         ++rounds;

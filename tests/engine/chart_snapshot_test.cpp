@@ -242,7 +242,8 @@ TEST(ChartSnapshot, CapsRefuseOversizedTexts) {
 
     // A line over the cap is skipped like any bad line.
     const Chart longTitle =
-        parseOk(withHeader("META\ttitle\t" + std::string(kSnapshotMaxLineBytes, 'x') + "\nNOTE\t1\t0\t0\t0\t1\t0\t0\n"));
+        parseOk(withHeader("META\ttitle\t" + std::string(kSnapshotMaxLineBytes, 'x') +
+                           "\nNOTE\t1\t0\t0\t0\t1\t0\t0\n"));
     EXPECT_EQ(longTitle.title, "");
 
     std::string many = "KESTROVE_CHART\t1\n";
@@ -258,7 +259,8 @@ TEST(ChartSnapshot, CapsRefuseOversizedTexts) {
 
 TEST(ChartSnapshot, MutatedSnapshotsNeverCrash) {
     std::vector<std::string> seeds = {writeChartSnapshot(sampleChart())};
-    const std::vector<Chart> corpus = loadOsuChart(std::filesystem::path(KESTROVE_CORPUS_DIR) / "osu-tests/4869637.osu");
+    const std::vector<Chart> corpus =
+        loadOsuChart(std::filesystem::path(KESTROVE_CORPUS_DIR) / "osu-tests/4869637.osu");
     ASSERT_EQ(corpus.size(), 1u);
     seeds.push_back(writeChartSnapshot(corpus[0]).substr(0, 6000));
     const std::vector<std::string> tokens = {"\t", "\n", "\r", "%", "%0", "nan", "inf", "1e999", "-", "NOTE\t",
