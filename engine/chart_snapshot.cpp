@@ -5,7 +5,7 @@
 
 #include "core/number_text.h"
 #include "core/text.h"
-#include "engine/chart_numbers.h"
+#include "engine/chart_text.h"
 
 namespace kestrove {
 
@@ -30,13 +30,6 @@ void writeMetaLine(std::string& out, std::string_view key, std::string_view valu
 }
 
 std::string fixedSix(double value) { return formatDoubleFixed(value, 6); }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void applySnapshotMeta(Chart& chart, std::string_view key, const std::string& value) {
     if (key == "title") chart.title = value;
@@ -102,8 +95,10 @@ std::string percentUnescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
             out += text[i];

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/chart_snapshot.h"
 #include "test_support/temp_dir.h"
+#include "test_support/text_mutation.h"
 
 namespace kestrove {
 namespace {
@@ -249,38 +248,22 @@ TEST(ChartPackage, MutatedPackagesNeverCrash) {
     const std::vector<std::string> seeds = {writeChartPackage({one, two}), writeChartSnapshot(two)};
     const std::vector<std::string> tokens = {"\t", "\n", "\r", "0", "f", "G", "CHART\t", "ASSET\t",
                                              "KESTROVE_PACKAGE", "KESTROVE_CHART", "%", "4e4f5445"};
-    std::mt19937 rng(1114);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int rounds = 0;
     int accepted = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = seeds[rng() % seeds.size()];
-        const int edits = 1 + static_cast<int>(rng() % 8);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const size_t at = rng() % text.size();
-            switch (rng() % 4) {
-                case 0: text[at] = static_cast<char>(rng()); break;
-                case 1: text.erase(at, 1 + rng() % 16); break;
-                case 2: text.insert(at, tokens[rng() % tokens.size()]); break;
-                default: text.insert(at, text.substr(rng() % text.size(), rng() % 64)); break;
-            }
-        }
+    runMutationLoop(seeds, tokens, 1114, 2, [&](const std::string& text) {
         std::string error;
         const std::optional<ChartPackage> package = parseChartPackage(text, &error);
         if (!package) {
             EXPECT_FALSE(error.empty());
-        } else {
-            EXPECT_FALSE(package->charts.empty());
-            ++accepted;
-            for (const Chart& chart : package->charts) {
-                for (const Note& note : chart.notes) {
-                    ASSERT_TRUE(std::isfinite(note.time) && std::isfinite(note.endTime));
-                }
+            return;
+        }
+        EXPECT_FALSE(package->charts.empty());
+        for (const Chart& chart : package->charts) {
+            for (const Note& note : chart.notes) {
+                ASSERT_TRUE(std::isfinite(note.time) && std::isfinite(note.endTime));
             }
         }
-        ++rounds;
-    }
-    EXPECT_GT(rounds, 0);
+        ++accepted;
+    });
     EXPECT_GT(accepted, 0);
 }
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/osu_reader.h"
+#include "test_support/text_mutation.h"
 
 namespace kestrove {
 namespace {
@@ -265,26 +264,13 @@ TEST(ChartSnapshot, MutatedSnapshotsNeverCrash) {
     seeds.push_back(writeChartSnapshot(corpus[0]).substr(0, 6000));
     const std::vector<std::string> tokens = {"\t", "\n", "\r", "%", "%0", "nan", "inf", "1e999", "-", "NOTE\t",
                                              "META\t", "KESTROVE_CHART", "99999999999", "\t\t\t\t\t\t\t"};
-    std::mt19937 rng(1113);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int rounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = seeds[rng() % seeds.size()];
-        const int edits = 1 + static_cast<int>(rng() % 8);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const size_t at = rng() % text.size();
-            switch (rng() % 4) {
-                case 0: text[at] = static_cast<char>(rng()); break;
-                case 1: text.erase(at, 1 + rng() % 16); break;
-                case 2: text.insert(at, tokens[rng() % tokens.size()]); break;
-                default: text.insert(at, text.substr(rng() % text.size(), rng() % 64)); break;
-            }
-        }
+    int accepted = 0;
+    runMutationLoop(seeds, tokens, 1113, 2, [&](const std::string& text) {
         std::string error;
         const std::optional<Chart> chart = parseChartSnapshot(text, &error);
         if (!chart) {
             EXPECT_FALSE(error.empty());
-            continue;
+            return;
         }
         for (const Note& note : chart->notes) {
             ASSERT_TRUE(std::isfinite(note.beat) && std::isfinite(note.time) && std::isfinite(note.endBeat) &&
@@ -294,9 +280,9 @@ TEST(ChartSnapshot, MutatedSnapshotsNeverCrash) {
         }
         // Whatever was read writes and reads back to the same chart.
         expectSameChart(parseOk(writeChartSnapshot(*chart)), *chart);
-        ++rounds;
-    }
-    EXPECT_GT(rounds, 0);
+        ++accepted;
+    });
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
