@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "core/number_text.h"
 #include "core/text.h"
+#include "online/online_client.h"
+#include "platform/http/service_address.h"
 #include "online/online_request.h"
 #include "online/test_backend.h"
 
@@ -152,6 +155,17 @@ TEST(OnlineRequest, ReplyAboveTheCapFailsCleanly) {
         EXPECT_TRUE(result.lines.empty()) << path;
     }
     EXPECT_TRUE(onlineRequest(backend.host, backend.port, "GET", "/fits", {}, limits).ok);
+}
+
+TEST(OnlineRequest, BackendAddressFromTheEnvironmentReachesTheServer) {
+    TestBackend backend;
+    backend.answer("/health", {200, "ok=1\nmessage=Backend healthy\n"});
+    setenv("KESTROVE_BACKEND_URL", ("https://127.0.0.1:" + formatInt(backend.port)).c_str(), 1);
+    const ServiceAddress address = serviceAddress(OnlineService::Backend);
+    unsetenv("KESTROVE_BACKEND_URL");
+    const OnlineResult result = OnlineClient{}.getHealth(address.host, address.port);
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.message, "Backend healthy");
 }
 
 }  // namespace
