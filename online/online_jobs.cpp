@@ -59,6 +59,20 @@ bool startOnlineJob(OnlineJobList& list, std::string name, OnlineWork work, Onli
     return true;
 }
 
+std::string countedJobName(std::string_view prefix, int& counter) {
+    std::string name(prefix);
+    name += std::to_string(counter);
+    ++counter;
+    return name;
+}
+
+bool advanceJobTimer(float& elapsedSeconds, float frameSeconds, float periodSeconds) {
+    elapsedSeconds += frameSeconds;
+    if (elapsedSeconds < periodSeconds) return false;
+    elapsedSeconds = 0.0f;
+    return true;
+}
+
 void pollOnlineJobs(OnlineJobList& list) {
     size_t i = 0;
     while (i < list.jobs.size()) {

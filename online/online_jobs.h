@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "online/online_reply.h"
@@ -48,6 +49,14 @@ bool startOnlineJob(OnlineJobList& list, std::string name, OnlineWork work, Onli
 // ready: the job leaves the list first, then its completion runs (and may
 // start new jobs, its own unique name included).
 void pollOnlineJobs(OnlineJobList& list);
+
+// A counted job name: the prefix and the counter's current value, after which
+// the counter moves on ("score-upload-" and 3 give "score-upload-3").
+std::string countedJobName(std::string_view prefix, int& counter);
+
+// One periodic timer, advanced by the frame time while its condition holds:
+// true when it reaches the period, and it restarts at 0.
+bool advanceJobTimer(float& elapsedSeconds, float frameSeconds, float periodSeconds);
 
 // Runs the work; an escaping exception becomes a failed result with
 // "Online request failed: " and its text, or "Online request failed.".

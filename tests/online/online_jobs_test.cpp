@@ -138,6 +138,25 @@ TEST(OnlineJobs, EscapingExceptionBecomesAFailedResult) {
     EXPECT_EQ(results[1].message, "Online request failed.");
 }
 
+TEST(OnlineJobs, CountedNamesTakeTheCounterAndMoveItOn) {
+    int counter = 3;
+    EXPECT_EQ(countedJobName("score-upload-", counter), "score-upload-3");
+    EXPECT_EQ(countedJobName("input-", counter), "input-4");
+    EXPECT_EQ(counter, 5);
+}
+
+TEST(OnlineJobs, TimerFiresWhenItReachesItsPeriodAndRestartsAtZero) {
+    float presence = 0.0f;
+    int fired = 0;
+    // 0.25 s frames: a 0.5 s period fires on every second frame.
+    for (int frame = 0; frame < 8; ++frame) fired += advanceJobTimer(presence, 0.25f, 0.5f);
+    EXPECT_EQ(fired, 4);
+    EXPECT_EQ(presence, 0.0f);
+    EXPECT_FALSE(advanceJobTimer(presence, 0.1f, 0.5f));
+    EXPECT_TRUE(advanceJobTimer(presence, 5.0f, 0.5f));
+    EXPECT_EQ(presence, 0.0f);
+}
+
 TEST(OnlineJobs, DestroyingTheListStopsTransfersAndWaitsForOtherWork) {
     TestBackend backend;
     CannedReply trickle;
