@@ -206,11 +206,7 @@ OnlineResult OnlineClient::postScore(std::string_view host, uint16_t port, std::
 OnlineResult OnlineClient::postAvatar(std::string_view host, uint16_t port, std::string_view token,
                                       const std::filesystem::path& imageFile) const {
     const auto image = readFileLimited(imageFile, kAvatarUploadLimitBytes);
-    if (!image) {
-        OnlineResult refused;
-        refused.message = "Avatar file was missing or larger than 2 MB.";
-        return refused;
-    }
+    if (!image) return failedOnlineResult("Avatar file was missing or larger than 2 MB.");
     return post(*this, host, port, "/account/avatar",
                 {{"token", std::string(token)},
                  {"fileName", imageFile.filename().string()},

@@ -9,30 +9,20 @@
 
 namespace kestrove {
 
-namespace {
-
-OnlineResult failed(std::string message) {
-    OnlineResult result;
-    result.message = std::move(message);
-    return result;
-}
-
-}  // namespace
-
 OnlineResult OnlineClient::downloadOnlineFile(std::string_view host, uint16_t port, std::string_view path,
                                               const std::filesystem::path& destination, uint64_t maxBytes) const {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (destination.has_parent_path()) {
         fs::create_directories(destination.parent_path(), ec);
-        if (ec) return failed("Could not create online cache.");
+        if (ec) return failedOnlineResult("Could not create online cache.");
     }
     fs::path partial = destination;
     partial += ".part";
     fs::remove(partial, ec);
 
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) return failed("Could not write online cache.");
+    if (!out) return failedOnlineResult("Could not write online cache.");
 
     HttpsTransferOptions options;
     options.url = buildOnlineUrl(host, port, path);
@@ -55,30 +45,30 @@ OnlineResult OnlineClient::downloadOnlineFile(std::string_view host, uint16_t po
     };
     if (!transfer.started) {
         removePartial();
-        return failed("Could not start HTTPS client.");
+        return failedOnlineResult("Could not start HTTPS client.");
     }
     if (transfer.bodyTooLarge) {
         removePartial();
-        return failed("Online file was too large.");
+        return failedOnlineResult("Online file was too large.");
     }
     if (!transfer.completed) {
         removePartial();
-        return failed("Online HTTPS failed: " + transfer.errorText);
+        return failedOnlineResult("Online HTTPS failed: " + transfer.errorText);
     }
     if (transfer.status < 200 || transfer.status > 299) {
         removePartial();
-        return failed("Online file request failed (HTTP " + formatInt(transfer.status) + ").");
+        return failedOnlineResult("Online file request failed (HTTP " + formatInt(transfer.status) + ").");
     }
     if (!written) {
         removePartial();
-        return failed("Could not finish online cache write.");
+        return failedOnlineResult("Could not finish online cache write.");
     }
     // rename replaces an existing file in one step; when even that fails the
     // old destination is kept rather than removed for a second attempt.
     fs::rename(partial, destination, ec);
     if (ec) {
         removePartial();
-        return failed("Could not finish online cache write.");
+        return failedOnlineResult("Could not finish online cache write.");
     }
     OnlineResult result;
     result.ok = true;

@@ -9,16 +9,6 @@
 
 namespace kestrove {
 
-namespace {
-
-OnlineResult failedResult(std::string message) {
-    OnlineResult result;
-    result.message = std::move(message);
-    return result;
-}
-
-}  // namespace
-
 OnlineJobList::~OnlineJobList() {
     stopping->store(true);
     // Each future of a running task waits for it here.
@@ -27,12 +17,12 @@ OnlineJobList::~OnlineJobList() {
 
 OnlineResult runOnlineJobWork(const OnlineWork& work) {
     try {
-        if (!work) return failedResult("Online request failed.");
+        if (!work) return failedOnlineResult("Online request failed.");
         return work();
     } catch (const std::exception& error) {
-        return failedResult(std::string("Online request failed: ") + error.what());
+        return failedOnlineResult(std::string("Online request failed: ") + error.what());
     } catch (...) {
-        return failedResult("Online request failed.");
+        return failedOnlineResult("Online request failed.");
     }
 }
 
@@ -52,7 +42,7 @@ bool startOnlineJob(OnlineJobList& list, std::string name, OnlineWork work, Onli
         });
     } catch (const std::system_error& error) {
         std::promise<OnlineResult> refused;
-        refused.set_value(failedResult(std::string("Online request failed: ") + error.what()));
+        refused.set_value(failedOnlineResult(std::string("Online request failed: ") + error.what()));
         job.future = refused.get_future();
     }
     list.jobs.push_back(std::move(job));

@@ -1,5 +1,7 @@
 #include "online/online_reply.h"
 
+#include <utility>
+
 #include "core/text.h"
 
 namespace kestrove {
@@ -28,6 +30,12 @@ std::string* textField(OnlineResult& result, std::string_view key) {
 }
 
 }  // namespace
+
+OnlineResult failedOnlineResult(std::string message) {
+    OnlineResult result;
+    result.message = std::move(message);
+    return result;
+}
 
 OnlineResult parseOnlineReply(std::string_view body, int32_t status) {
     OnlineResult result;

@@ -29,6 +29,10 @@ struct OnlineResult {
     std::vector<std::string> lines;  // every non-empty reply line in order, without its line end
 };
 
+// A result no reply filled: `ok` false, the message, every other field at
+// its default.
+OnlineResult failedOnlineResult(std::string message);
+
 // Reads a reply body. `ok` starts as status 200..299 and an "ok" line (exactly
 // "1" is true) overrides it, the last one counting; message, token, username,
 // avatarUrl and the profile numbers take their last line (a number that does

@@ -81,19 +81,11 @@ OnlineResult onlineRequest(std::string_view host, uint16_t port, std::string_vie
         return true;
     });
 
-    OnlineResult result;
-    if (!transfer.started) {
-        result.message = "Could not start HTTPS client.";
-    } else if (transfer.bodyTooLarge) {
-        result.message = "Online reply was too large.";
-    } else if (!transfer.completed) {
-        result.message = "Online HTTPS failed: " + transfer.errorText;
-    } else if (reply.empty()) {
-        result.message = "Online server did not respond.";
-    } else {
-        result = parseOnlineReply(reply, transfer.status);
-    }
-    return result;
+    if (!transfer.started) return failedOnlineResult("Could not start HTTPS client.");
+    if (transfer.bodyTooLarge) return failedOnlineResult("Online reply was too large.");
+    if (!transfer.completed) return failedOnlineResult("Online HTTPS failed: " + transfer.errorText);
+    if (reply.empty()) return failedOnlineResult("Online server did not respond.");
+    return parseOnlineReply(reply, transfer.status);
 }
 
 }  // namespace kestrove
