@@ -25,7 +25,7 @@ fs::path partialOf(const fs::path& destination) {
 
 OnlineClient quickClient() {
     OnlineClient client;
-    client.limits.downloadConnectTimeoutMs = 1000;
+    client.limits.downloadConnectTimeoutMs = 3000;
     client.limits.downloadLowSpeedSeconds = 1;
     return client;
 }

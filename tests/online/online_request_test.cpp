@@ -14,7 +14,7 @@ namespace {
 
 OnlineLimits quickLimits() {
     OnlineLimits limits;
-    limits.connectTimeoutMs = 1000;
+    limits.connectTimeoutMs = 3000;
     limits.requestTimeoutMs = 2000;
     return limits;
 }
