@@ -37,7 +37,7 @@ TEST(OnlineDownload, WritesToPartialFileThenMovesIntoPlace) {
     TestBackend backend;
     backend.handle("/avatars/a.png", [&](const RecordedRequest&) {
         stagedWhileServing = fs::exists(partialOf(destination)) && !fs::exists(destination);
-        return CannedReply{200, "PNGDATA"};
+        return replyWith(200, "PNGDATA");
     });
     const OnlineResult result = quickClient().downloadOnlineFile(backend.host, backend.port, "/avatars/a.png",
                                                                  destination);
@@ -57,7 +57,7 @@ TEST(OnlineDownload, ReplacesAnExistingDestination) {
     const fs::path destination = dir.path / "game.zip";
     std::ofstream(destination) << "old build";
     TestBackend backend;
-    backend.answer("/builds/game.zip", {200, "new build"});
+    backend.answer("/builds/game.zip", 200, "new build");
     const OnlineResult result =
         quickClient().downloadOnlineFile(backend.host, backend.port, "/builds/game.zip", destination);
     EXPECT_TRUE(result.ok) << result.message;
@@ -81,14 +81,14 @@ TEST(OnlineDownload, FollowsRedirectsToHttpsOnly) {
     TempDir dir;
     TestBackend backend;
     const std::string origin = "127.0.0.1:" + formatInt(backend.port);
-    backend.answer("/real.zip", {200, "zip bytes"});
-    CannedReply toHttps{302, "moved"};
+    backend.answer("/real.zip", 200, "zip bytes");
+    CannedReply toHttps = replyWith(302, "moved");
     toHttps.location = "https://" + origin + "/real.zip";
     backend.answer("/moved.zip", toHttps);
-    CannedReply toHttp{302, "moved"};
+    CannedReply toHttp = replyWith(302, "moved");
     toHttp.location = "http://" + origin + "/real.zip";
     backend.answer("/plain.zip", toHttp);
-    CannedReply loop{302, "again"};
+    CannedReply loop = replyWith(302, "again");
     loop.location = "/loop.zip";
     backend.answer("/loop.zip", loop);
     const OnlineClient client = quickClient();
@@ -130,7 +130,7 @@ TEST(OnlineDownload, FailedMoveKeepsTheOldDestination) {
     fs::create_directories(destination);
     std::ofstream(destination / "kept.txt") << "still here";
     TestBackend backend;
-    backend.answer("/busy", {200, "new"});
+    backend.answer("/busy", 200, "new");
     const OnlineResult result = quickClient().downloadOnlineFile(backend.host, backend.port, "/busy", destination);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "Could not finish online cache write.");
@@ -151,11 +151,11 @@ TEST(OnlineDownload, FolderThatCannotBeMadeFailsBeforeAnyRequest) {
 TEST(OnlineDownload, BodyAboveTheCallersMaximumFails) {
     TempDir dir;
     TestBackend backend;
-    backend.answer("/announced", {200, std::string(5000, 'a')});
-    CannedReply streamed{200, std::string(5000, 'b')};
+    backend.answer("/announced", 200, std::string(5000, 'a'));
+    CannedReply streamed = replyWith(200, std::string(5000, 'b'));
     streamed.chunked = true;
     backend.answer("/streamed", streamed);
-    backend.answer("/fits", {200, std::string(1000, 'c')});
+    backend.answer("/fits", 200, std::string(1000, 'c'));
     const OnlineClient client = quickClient();
     for (const char* path : {"/announced", "/streamed"}) {
         const fs::path destination = dir.path / "big.bin";
@@ -174,7 +174,7 @@ TEST(OnlineDownload, StalledOrCutTransferFailsAndRemovesThePartialFile) {
     CannedReply trickle;
     trickle.trickle = true;
     backend.answer("/trickle", trickle);
-    CannedReply cut{200, std::string(4000, 'a')};
+    CannedReply cut = replyWith(200, std::string(4000, 'a'));
     cut.cutAfter = 1000;
     backend.answer("/cut", cut);
     const OnlineClient client = quickClient();

@@ -41,7 +41,7 @@ void expectExactRequests(const std::vector<EndpointCase>& cases) {
     TestBackend backend;
     for (const EndpointCase& c : cases) {
         const std::string path = c.target.substr(0, c.target.find('?'));
-        backend.answer(path, {200, "ok=1\nmessage=served " + path + "\n"});
+        backend.answer(path, 200, "ok=1\nmessage=served " + path + "\n");
     }
     OnlineClient client;
     for (const EndpointCase& c : cases) {
@@ -54,7 +54,9 @@ void expectExactRequests(const std::vector<EndpointCase>& cases) {
         EXPECT_EQ(request.target, c.target) << c.label;
         EXPECT_EQ(request.body, c.body) << c.label;
         EXPECT_EQ(request.userAgent, "Kestrove Early Alpha") << c.label;
-        if (c.method == "POST") EXPECT_EQ(request.contentType, "application/x-www-form-urlencoded") << c.label;
+        if (c.method == "POST") {
+            EXPECT_EQ(request.contentType, "application/x-www-form-urlencoded") << c.label;
+        }
     }
 }
 

@@ -106,7 +106,9 @@ TEST(OnlineJobs, CompletionMayRestartItsOwnUniqueNameAndEmptyHandlersAreDropped)
     OnlineJobList list;
     int restarts = 0;
     std::function<void(OnlineResult)> again = [&](OnlineResult) {
-        if (restarts++ == 0) EXPECT_TRUE(startOnlineJob(list, "lobby-poll", [] { return okResult("b"); }, again, true));
+        if (restarts++ == 0) {
+            EXPECT_TRUE(startOnlineJob(list, "lobby-poll", [] { return okResult("b"); }, again, true));
+        }
     };
     startOnlineJob(list, "lobby-poll", [] { return okResult("a"); }, again, true);
     startOnlineJob(list, "no-handler", [] { return okResult("c"); }, nullptr, true);

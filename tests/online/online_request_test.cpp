@@ -21,7 +21,7 @@ OnlineLimits quickLimits() {
 
 TEST(OnlineRequest, GetSendsPathAndQueryWithoutBody) {
     TestBackend backend;
-    backend.answer("/friends", {200, "ok=1\nmessage=Hi\nfriend=a|b\n"});
+    backend.answer("/friends", 200, "ok=1\nmessage=Hi\nfriend=a|b\n");
     const OnlineResult result = onlineRequest(backend.host, backend.port, "GET", "/friends?token=a%2Bb",
                                               {{"ignored", "x"}}, quickLimits());
     EXPECT_TRUE(result.ok);
@@ -37,7 +37,7 @@ TEST(OnlineRequest, GetSendsPathAndQueryWithoutBody) {
 
 TEST(OnlineRequest, PostSendsTheFieldsAsAFormBody) {
     TestBackend backend;
-    backend.answer("/login", {403, "message=Invalid token\n"});
+    backend.answer("/login", 403, "message=Invalid token\n");
     const OnlineResult result = onlineRequest(backend.host, backend.port, "POST", "/login",
                                               {{"username", "Zoë"}, {"password", "p&ss=+"}}, quickLimits());
     EXPECT_FALSE(result.ok);
@@ -52,7 +52,7 @@ TEST(OnlineRequest, PostSendsTheFieldsAsAFormBody) {
 
 TEST(OnlineRequest, OtherMethodsAreSentAsTheyAreWithoutBody) {
     TestBackend backend;
-    backend.answer("/thing", {500, "ok=1\n"});
+    backend.answer("/thing", 500, "ok=1\n");
     const OnlineResult result =
         onlineRequest(backend.host, backend.port, "DELETE", "/thing", {{"a", "b"}}, quickLimits());
     EXPECT_TRUE(result.ok);
@@ -63,8 +63,8 @@ TEST(OnlineRequest, OtherMethodsAreSentAsTheyAreWithoutBody) {
 
 TEST(OnlineRequest, EmptyReplyIsNoAnswerWhateverTheStatus) {
     TestBackend backend;
-    backend.answer("/empty-ok", {200, ""});
-    backend.answer("/empty-missing", {404, ""});
+    backend.answer("/empty-ok", 200, "");
+    backend.answer("/empty-missing", 404, "");
     for (const char* path : {"/empty-ok", "/empty-missing"}) {
         const OnlineResult result = onlineRequest(backend.host, backend.port, "GET", path, {}, quickLimits());
         EXPECT_FALSE(result.ok) << path;
@@ -75,10 +75,10 @@ TEST(OnlineRequest, EmptyReplyIsNoAnswerWhateverTheStatus) {
 
 TEST(OnlineRequest, RedirectIsParsedLikeAnyReplyAndNotFollowed) {
     TestBackend backend;
-    CannedReply redirect{302, "message=Moved\n"};
+    CannedReply redirect = replyWith(302, "message=Moved\n");
     redirect.location = "/elsewhere";
     backend.answer("/health", redirect);
-    backend.answer("/elsewhere", {200, "ok=1\n"});
+    backend.answer("/elsewhere", 200, "ok=1\n");
     const OnlineResult result = onlineRequest(backend.host, backend.port, "GET", "/health", {}, quickLimits());
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "Moved");
@@ -87,7 +87,7 @@ TEST(OnlineRequest, RedirectIsParsedLikeAnyReplyAndNotFollowed) {
 
 TEST(OnlineRequest, UntrustedCertificateIsRefused) {
     TestBackend stranger(false);
-    stranger.answer("/health", {200, "ok=1\n"});
+    stranger.answer("/health", 200, "ok=1\n");
     const OnlineResult result = onlineRequest(stranger.host, stranger.port, "GET", "/health", {}, quickLimits());
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(startsWith(result.message, "Online HTTPS failed: ")) << result.message;
@@ -106,10 +106,10 @@ TEST(OnlineRequest, ClosedPortFailsWithLibcurlText) {
 
 TEST(OnlineRequest, SlowOrCutRepliesFail) {
     TestBackend backend;
-    CannedReply slow{200, "ok=1\n"};
+    CannedReply slow = replyWith(200, "ok=1\n");
     slow.delayMs = 3000;
     backend.answer("/slow", slow);
-    CannedReply cut{200, std::string(4000, 'a')};
+    CannedReply cut = replyWith(200, std::string(4000, 'a'));
     cut.cutAfter = 1000;
     backend.answer("/cut", cut);
     OnlineLimits limits = quickLimits();
@@ -123,7 +123,7 @@ TEST(OnlineRequest, SlowOrCutRepliesFail) {
 
 TEST(OnlineRequest, BodiesAboveOneMebibyteGetTheLongTimeLimit) {
     TestBackend backend;
-    CannedReply slow{200, "ok=1\n"};
+    CannedReply slow = replyWith(200, "ok=1\n");
     slow.delayMs = 800;
     backend.answer("/scores", slow);
     OnlineLimits limits = quickLimits();
@@ -141,11 +141,11 @@ TEST(OnlineRequest, BodiesAboveOneMebibyteGetTheLongTimeLimit) {
 
 TEST(OnlineRequest, ReplyAboveTheCapFailsCleanly) {
     TestBackend backend;
-    backend.answer("/announced", {200, std::string(5000, 'a')});
-    CannedReply streamed{200, std::string(5000, 'b')};
+    backend.answer("/announced", 200, std::string(5000, 'a'));
+    CannedReply streamed = replyWith(200, std::string(5000, 'b'));
     streamed.chunked = true;
     backend.answer("/streamed", streamed);
-    backend.answer("/fits", {200, "ok=1\n" + std::string(995, 'c')});
+    backend.answer("/fits", 200, "ok=1\n" + std::string(995, 'c'));
     OnlineLimits limits = quickLimits();
     limits.maxReplyBytes = 1000;
     for (const char* path : {"/announced", "/streamed"}) {
@@ -159,7 +159,7 @@ TEST(OnlineRequest, ReplyAboveTheCapFailsCleanly) {
 
 TEST(OnlineRequest, BackendAddressFromTheEnvironmentReachesTheServer) {
     TestBackend backend;
-    backend.answer("/health", {200, "ok=1\nmessage=Backend healthy\n"});
+    backend.answer("/health", 200, "ok=1\nmessage=Backend healthy\n");
     setenv("KESTROVE_BACKEND_URL", ("https://127.0.0.1:" + formatInt(backend.port)).c_str(), 1);
     const ServiceAddress address = serviceAddress(OnlineService::Backend);
     unsetenv("KESTROVE_BACKEND_URL");

@@ -47,14 +47,16 @@ TestCertificates makeCertificates(const fs::path& dir) {
     return certs;
 }
 
-CannedReply notFound(const RecordedRequest&) {
-    CannedReply reply;
-    reply.status = 404;
-    reply.body = "message=Not found\n";
-    return reply;
-}
+CannedReply notFound(const RecordedRequest&) { return replyWith(404, "message=Not found\n"); }
 
 }  // namespace
+
+CannedReply replyWith(int status, std::string body) {
+    CannedReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
 
 const TestCertificates& testCertificates() {
     static TempDir dir;
@@ -154,6 +156,10 @@ TestBackend::~TestBackend() {
 
 void TestBackend::answer(const std::string& path, CannedReply reply) {
     handle(path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void TestBackend::answer(const std::string& path, int status, std::string body) {
+    answer(path, replyWith(status, std::move(body)));
 }
 
 void TestBackend::handle(const std::string& path, BackendHandler handler) {

@@ -52,6 +52,8 @@ struct CannedReply {
     bool chunked = false;  // send the body chunked, without announcing its length
 };
 
+CannedReply replyWith(int status, std::string body);
+
 using BackendHandler = std::function<CannedReply(const RecordedRequest&)>;
 
 struct TestBackend {
@@ -64,6 +66,7 @@ struct TestBackend {
     // Answers requests for `path` (any method, query ignored). Unknown paths
     // get 404 with "message=Not found".
     void answer(const std::string& path, CannedReply reply);
+    void answer(const std::string& path, int status, std::string body);
     void handle(const std::string& path, BackendHandler handler);
 
     std::vector<RecordedRequest> received() const;
