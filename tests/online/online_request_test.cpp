@@ -90,7 +90,7 @@ TEST(OnlineRequest, UntrustedCertificateIsRefused) {
     stranger.answer("/health", 200, "ok=1\n");
     const OnlineResult result = onlineRequest(stranger.host, stranger.port, "GET", "/health", {}, quickLimits());
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(startsWith(result.message, "Online HTTPS failed: ")) << result.message;
+    EXPECT_EQ(result.message, "Online HTTPS failed: SSL peer certificate or SSH remote key was not OK");
     EXPECT_TRUE(stranger.received().empty());
 }
 
