@@ -14,6 +14,7 @@
 #include "content/local_scores.h"
 #include "content/song_record.h"
 #include "engine/chart.h"
+#include "engine/chart_package.h"
 #include "engine/match_types.h"
 
 namespace kestrove {
@@ -74,6 +75,18 @@ struct ChartLibrary {
     ImportResult importPath(const std::filesystem::path& path);
     // One chart file of an import: its charts added or updated, or one skipped.
     void importChartFile(const std::filesystem::path& file, ImportResult& result);
+
+    // Stores a chart received alone as "network_maps/<id>.kvc" and adds its
+    // row; nothing on failure, with the counts and reason in `result`. The
+    // chart's music, banner and background paths name the sender's files and
+    // are cleared.
+    std::optional<SongRecord> importTransferredChart(const Chart& chart, ImportResult* result = nullptr);
+    // Stores a received package under "network_maps/<package id>": its files
+    // in "assets", its charts as snapshots pointing at those files (a path that
+    // matches no file of the package is cleared). Returns the row of the
+    // preferred id when the library has it, else the first chart stored.
+    std::optional<SongRecord> importTransferredPackage(const ChartPackage& package, std::string_view preferredChartId,
+                                                       ImportResult* result = nullptr);
 
     // Appends one local score (timestamp now) and re-sorts, highest first.
     void addScore(std::string_view chartId, MatchMode mode, int32_t score, int32_t maxCombo, int32_t health);
