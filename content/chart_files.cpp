@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "engine/chart_snapshot.h"
 #include "engine/osu_reader.h"
+#include "engine/stepmania_reader.h"
 
 namespace kestrove {
 
@@ -25,6 +26,7 @@ bool isChartFile(const std::filesystem::path& path) {
 
 std::vector<Chart> loadChartsFromFile(const std::filesystem::path& path, std::string* error) {
     const std::string extension = pathExtensionLower(path);
+    if (extension == ".sm" || extension == ".ssc") return loadStepManiaCharts(path, error);
     if (extension == ".osu") return loadOsuChart(path, error);
     if (extension == ".kvc") {
         // The snapshot reader refuses texts above its cap; do not read more than that.
