@@ -1,5 +1,7 @@
 #include "content/maps_file.h"
 
+#include <utility>
+
 #include "core/number_text.h"
 #include "core/tsv_fields.h"
 
@@ -19,7 +21,7 @@ void appendPath(std::string& out, const std::filesystem::path& path) {
 bool readPath(TsvFieldReader& reader, std::filesystem::path& out) {
     std::string text;
     if (!reader.readText(text)) return false;
-    out = std::filesystem::path(text);
+    out = std::filesystem::path(std::move(text));
     return true;
 }
 
