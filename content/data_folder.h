@@ -48,6 +48,14 @@ std::string joinLibraryFolders(const std::vector<std::filesystem::path>& folders
 std::vector<std::filesystem::path> detectSongFolders(std::string_view songLibraryPaths);
 std::vector<std::filesystem::path> detectSongFolders(std::string_view songLibraryPaths,
                                                      const FolderEnvironment& environment);
+// The same from the settings record (kept by the shell, above this folder).
+template <typename SettingsRecord>
+requires requires(const SettingsRecord& settings) {
+    std::string_view(settings.songLibraryPaths);
+}
+std::vector<std::filesystem::path> detectSongFolders(const SettingsRecord& settings) {
+    return detectSongFolders(std::string_view(settings.songLibraryPaths));
+}
 
 // Imports every folder of the list and sums the counts into one message.
 ImportResult scanLibraryFolders(ChartLibrary& library, const std::vector<std::filesystem::path>& folders);

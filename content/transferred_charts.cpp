@@ -24,8 +24,8 @@ std::string packageAssetFileName(size_t index, const fs::path& fileName) {
     if (name.empty()) name = "asset.bin";
     for (char& c : name) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        const bool keep = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                          byte == '-' || byte == '.' || byte == '_';
+        const bool keep = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                          (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_';
         if (!keep) c = '_';
     }
     return formatInt(static_cast<int64_t>(index)) + "-" + name;
@@ -92,8 +92,7 @@ std::optional<SongRecord> ChartLibrary::importTransferredChart(const Chart& char
 }
 
 std::optional<SongRecord> ChartLibrary::importTransferredPackage(const ChartPackage& package,
-                                                                 std::string_view preferredChartId,
-                                                                 ImportResult* out) {
+                                                                 std::string_view preferredChartId, ImportResult* out) {
     const int32_t chartCount = static_cast<int32_t>(package.charts.size());
     if (package.charts.empty()) {
         report(out, failure(1, "Transferred package had no charts."));

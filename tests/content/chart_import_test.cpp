@@ -195,7 +195,8 @@ TEST(ChartFiles, ExtensionPicksTheReader) {
         {writeTestFile(dir.path / "bad.kvc", "not a snapshot"), "Chart snapshot header missing."},
         {dir.path / "missing.kvc", "Could not open transferred chart snapshot."},
         {writeTestFile(dir.path / "empty.sm", ""), "Chart file is empty or could not be read."},
-        {writeTestFile(dir.path / "seven.osu", osuMap("S", "7K", 7)), "Only 4K osu!mania maps are supported right now."},
+        {writeTestFile(dir.path / "seven.osu", osuMap("S", "7K", 7)),
+         "Only 4K osu!mania maps are supported right now."},
         {writeTestFile(dir.path / "song.mp3", "x"), "untouched"},
     };
     for (const Case& c : cases) {

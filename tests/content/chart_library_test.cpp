@@ -110,9 +110,9 @@ TEST(MapsFile, RoundTripKeepsQuotesBackslashesAndTabs) {
     second.title = "";
     const std::vector<SongRecord> rows = {awkwardRecord(), second};
     const std::string text = formatMapsFile(rows);
-    EXPECT_TRUE(text.starts_with(
-        "id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
-        "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n"));
+    EXPECT_TRUE(
+        text.starts_with("id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
+                         "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n"));
     EXPECT_NE(text.find("\t12.5\t0.25\t2\t120\t1.5e+06\r\n"), std::string::npos);
     const std::vector<SongRecord> back = parseMapsFile(text);
     ASSERT_EQ(back.size(), 2u);
@@ -164,8 +164,10 @@ TEST(MapsFile, SkipsRowsWithoutIdOrWithUnusableNumbers) {
         {"good row", good, true},
         {"empty quoted id", "\"\"" + good.substr(4), false},
         {"meter is a word", "\"m\"\t\"T\"\t\"A\"\t\"D\"\tx\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t120", false},
-        {"preview is nan", "\"n\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\tnan\t0\t0\t120\t120", false},
-        {"bpm is infinite", "\"i\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t1e999", false},
+        {"preview is nan", "\"n\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\tnan\t0\t0\t120\t120",
+         false},
+        {"bpm is infinite", "\"i\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t1e999",
+         false},
         {"row cut short", "\"c\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"", false},
         {"unclosed quote", "\"u\"\t\"T\tA\tD\t1", false},
     };
@@ -220,8 +222,8 @@ TEST(ChartLibrary, SortsByTitleThenMeterThenDifficultyAndKeepsTies) {
         r.difficulty = std::move(difficulty);
         return r;
     };
-    library.entries = {row("1", "apple", 1, "Easy"), row("2", "Zebra", 9, "Hard"), row("3", "Song", 5, "Hard"),
-                       row("4", "Song", 5, "Easy"),  row("5", "Song", 2, "Zzz"),   row("6", "Song", 5, "Easy"),
+    library.entries = {row("1", "apple", 1, "Easy"),        row("2", "Zebra", 9, "Hard"), row("3", "Song", 5, "Hard"),
+                       row("4", "Song", 5, "Easy"),         row("5", "Song", 2, "Zzz"),   row("6", "Song", 5, "Easy"),
                        row("7", "\xc3\x89t\xc3\xa9", 1, "")};
     library.sortEntries();
     std::string order;

@@ -98,8 +98,8 @@ TEST(LibraryFolders, DetectsOwnFoldersFirstThenGameFoldersOnce) {
     fs::create_directory_symlink(config / "Etterna" / "Songs", home / ".etterna");
 
     const FolderEnvironment environment = fakeEnvironment(
-        dir.path, {{"HOME", home.string()}, {"APPDATA", config.string()}, {"LOCALAPPDATA", share.string()},
-                   {"USER", "pat"}});
+        dir.path,
+        {{"HOME", home.string()}, {"APPDATA", config.string()}, {"LOCALAPPDATA", share.string()}, {"USER", "pat"}});
     const std::vector<fs::path> found = detectSongFolders(mine.string() + ";" + (home / "Songs").string(), environment);
     const std::vector<fs::path> expected = {
         mine,
@@ -114,12 +114,22 @@ TEST(LibraryFolders, DetectsOwnFoldersFirstThenGameFoldersOnce) {
     EXPECT_EQ(found, expected);
 
     // USERPROFILE wins over HOME even when empty; an empty home tries no home folder.
-    const FolderEnvironment emptyProfile =
-        fakeEnvironment(dir.path, {{"USERPROFILE", ""}, {"HOME", home.string()}});
+    const FolderEnvironment emptyProfile = fakeEnvironment(dir.path, {{"USERPROFILE", ""}, {"HOME", home.string()}});
     EXPECT_TRUE(detectSongFolders("", emptyProfile).empty());
     // An empty APPDATA makes its candidates relative to the working folder.
     const FolderEnvironment relative = fakeEnvironment(config, {{"APPDATA", ""}});
     EXPECT_EQ(detectSongFolders("", relative), (std::vector<fs::path>{config / "Etterna" / "Songs"}));
+}
+
+TEST(LibraryFolders, DetectTakesTheSettingsRecordsFolderText) {
+    TempDir dir;
+    struct FakeSettings {
+        std::string songLibraryPaths;
+    };
+    const FakeSettings settings{dir.path.string()};
+    const std::vector<fs::path> found = detectSongFolders(settings);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], dir.path);
 }
 
 TEST(LibraryFolders, ScanOfNoFoldersChangesNothing) {

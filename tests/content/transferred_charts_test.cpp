@@ -186,8 +186,7 @@ TEST(TransferredPackage, StoresFilesUnderSafeNamesAndPointsChartsAtThem) {
     // A preferred id wins when the library has it, even from outside the package.
     library.importPath(writeTestFile(dir.path / "local.osu", osuMap("Local", "Hard")));
     const std::string localId = library.findById(library.entries[0].id)->id;
-    EXPECT_EQ(library.importTransferredPackage(package, chartFingerprint(third), &result)->id,
-              chartFingerprint(third));
+    EXPECT_EQ(library.importTransferredPackage(package, chartFingerprint(third), &result)->id, chartFingerprint(third));
     EXPECT_EQ(library.importTransferredPackage(package, localId, &result)->id, localId);
     EXPECT_EQ(library.importTransferredPackage(package, "nowhere", &result)->id, chartFingerprint(first));
     EXPECT_EQ(result.updatedCount, 2);
