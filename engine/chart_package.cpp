@@ -6,6 +6,7 @@
 #include "core/path_safety.h"
 #include "core/text.h"
 #include "engine/chart_snapshot.h"
+#include "engine/chart_text.h"
 
 namespace kestrove {
 
@@ -23,13 +24,6 @@ std::optional<ChartPackage> fail(std::string* error, std::string message) {
     return std::nullopt;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void appendHex(std::string& out, std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     const size_t start = out.size();
@@ -40,24 +34,6 @@ void appendHex(std::string& out, std::string_view bytes) {
         *cursor++ = kDigits[byte >> 4];
         *cursor++ = kDigits[byte & 15];
     }
-}
-
-// The fields of a line split at every tab, as splitTabFields splits them, but
-// as views: an asset payload can be over a hundred megabytes and is decoded
-// straight from the text.
-std::vector<std::string_view> splitTabViews(std::string_view line) {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    while (start < line.size()) {
-        const size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            break;
-        }
-        fields.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    return fields;
 }
 
 }  // namespace
@@ -72,8 +48,8 @@ std::optional<std::string> hexDecode(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;
     std::string out(text.size() / 2, '\0');
     for (size_t i = 0; i < out.size(); ++i) {
-        const int high = hexValue(text[2 * i]);
-        const int low = hexValue(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         out[i] = static_cast<char>(high * 16 + low);
     }
@@ -156,12 +132,15 @@ std::optional<ChartPackage> parseChartPackage(std::string_view text, std::string
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
-        const std::vector<std::string_view> fields = splitTabViews(line);
+        // Views, as splitTabFields splits: an asset payload can be over a
+        // hundred megabytes and is decoded straight from the text.
+        const std::vector<std::string_view> fields = splitChartFields(line, '\t');
         if (fields.empty()) continue;
         if (fields[0] == kHeader) {
             headerSeen = true;
         } else if (fields[0] == "CHART" && fields.size() >= 2) {
-            if (package.charts.size() >= kPackageMaxCharts || fields[1].size() / 2 > kPackageMaxChartBytes - chartBytes) {
+            if (package.charts.size() >= kPackageMaxCharts ||
+                fields[1].size() / 2 > kPackageMaxChartBytes - chartBytes) {
                 return fail(error, kTooLarge);
             }
             const std::optional<std::string> snapshot = hexDecode(fields[1]);

@@ -5,7 +5,7 @@
 
 #include "core/number_text.h"
 #include "core/text.h"
-#include "engine/chart_numbers.h"
+#include "engine/chart_text.h"
 
 namespace kestrove {
 
@@ -30,13 +30,6 @@ void writeMetaLine(std::string& out, std::string_view key, std::string_view valu
 }
 
 std::string fixedSix(double value) { return formatDoubleFixed(value, 6); }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void applySnapshotMeta(Chart& chart, std::string_view key, const std::string& value) {
     if (key == "title") chart.title = value;
@@ -102,8 +95,10 @@ std::string percentUnescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
             out += text[i];
@@ -171,8 +166,11 @@ std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* erro
         if (fields.empty()) continue;
         if (fields[0] == kHeader) {
             headerSeen = true;
-        } else if (fields[0] == "META" && fields.size() >= 3) {
-            applySnapshotMeta(chart, fields[1], percentUnescape(fields[2]));
+        } else if (fields[0] == "META" && fields.size() >= 2) {
+            // An empty value is written as a trailing tab, which the split
+            // drops; it still means the empty text (an empty format must not
+            // come back as the default one).
+            applySnapshotMeta(chart, fields[1], fields.size() >= 3 ? percentUnescape(fields[2]) : std::string());
         } else if (fields[0] == "NOTE" && fields.size() >= 8) {
             if (chart.notes.size() >= kSnapshotMaxNotes) return fail(error, kTooLarge);
             chart.notes.push_back(readNote(fields, chart.notes.size()));

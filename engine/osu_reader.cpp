@@ -10,7 +10,7 @@
 #include "core/atomic_file.h"
 #include "core/path_safety.h"
 #include "core/text.h"
-#include "engine/chart_numbers.h"
+#include "engine/chart_text.h"
 
 namespace kestrove {
 
@@ -40,23 +40,6 @@ std::string_view trimView(std::string_view text) {
     return text;
 }
 
-// Pieces between delimiters; a trailing delimiter adds no empty piece and the
-// empty text gives none, as a line reader over the pieces would.
-std::vector<std::string_view> splitFields(std::string_view text, char delimiter) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find(delimiter, start);
-        if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            break;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 const std::string* findValue(const KeyValues& map, std::string_view key) {
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
@@ -83,7 +66,7 @@ std::filesystem::path resolveAsset(const std::filesystem::path& folder, std::str
 }
 
 void readTimingPoint(std::string_view line, std::vector<OsuTimingPoint>& points) {
-    const auto fields = splitFields(line, ',');
+    const auto fields = splitChartFields(line, ',');
     if (fields.size() < 2) return;
     const double time = parseChartDoubleOr(trimView(fields[0]), 0);
     const double beatLength = parseChartDoubleOr(trimView(fields[1]), 0);
@@ -94,7 +77,7 @@ void readTimingPoint(std::string_view line, std::vector<OsuTimingPoint>& points)
 }
 
 std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& beats, double leadIn) {
-    const auto fields = splitFields(line, ',');
+    const auto fields = splitChartFields(line, ',');
     if (fields.size() < 5) return std::nullopt;
     const int32_t x = parseIntOr(trimView(fields[0]), 0);
     const int32_t start = parseIntOr(trimView(fields[2]), 0);
@@ -108,7 +91,7 @@ std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& bea
     note.beat = osuBeatAt(beats, start);
     note.time = start / 1000.0 + leadIn;
     if (hold && fields.size() >= 6) {
-        const auto parts = splitFields(fields[5], ':');
+        const auto parts = splitChartFields(fields[5], ':');
         if (!parts.empty()) {
             const int32_t end = parseIntOr(trimView(parts[0]), start);
             if (end > start) {
@@ -170,7 +153,7 @@ std::string osuBackgroundFromEvent(std::string_view line) {
             return std::string(line.substr(open + 1, close - open - 1));
         }
     }
-    const auto fields = splitFields(line, ',');
+    const auto fields = splitChartFields(line, ',');
     if (fields.size() >= 3 && trimView(fields[0]) == "0") return std::string(trimView(fields[2]));
     return {};
 }

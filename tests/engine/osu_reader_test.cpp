@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/path_safety.h"
 #include "test_support/temp_dir.h"
+#include "test_support/text_mutation.h"
 
 namespace kestrove {
 namespace {
@@ -412,39 +411,32 @@ TEST(OsuReader, MutatedMapsNeverCrash) {
     for (const char* name : {"osu-tests/4K.osu", "osu-tests/4869637.osu", "reamber/osu/Stella.osu",
                              "reamber/osu/Caravan.osu", "osu-tests/out-of-range-difficulties-mania.osu"}) {
         std::ifstream in(kCorpus / name, std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Keep big maps small: their head and the start of their hit objects.
+        const size_t objects = text.find("[HitObjects]");
+        if (text.size() > 8000 && objects != std::string::npos) {
+            text = text.substr(0, std::min<size_t>(objects, 3000)) + "\n" + text.substr(objects, 3000);
+        }
+        seeds.push_back(std::move(text));
     }
     const std::vector<std::string> tokens = {",", ":", "\n", "[", "]", "\"", "-", "nan", "inf", "1e308", "-1e308",
                                              "99999999999", "128", "[HitObjects]\n", "[TimingPoints]\n", "1e-320"};
-    std::mt19937 rng(20261221);
     TempDir dir;
     const fs::path file = dir.path / "fuzz.osu";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int rounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = seeds[rng() % seeds.size()];
-        if (text.size() > 4000) text.resize(4000 + rng() % 2000);
-        const int edits = 1 + static_cast<int>(rng() % 8);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const size_t at = rng() % text.size();
-            switch (rng() % 4) {
-                case 0: text[at] = static_cast<char>(rng()); break;
-                case 1: text.erase(at, 1 + rng() % 16); break;
-                case 2: text.insert(at, tokens[rng() % tokens.size()]); break;
-                default: text.insert(at, text.substr(rng() % text.size(), rng() % 64)); break;
-            }
-        }
+    int accepted = 0;
+    runMutationLoop(seeds, tokens, 20261221, 2, [&](const std::string& text) {
         writeFile(file, text);
         std::string error;
         const std::vector<Chart> charts = loadOsuChart(file, &error);
         if (charts.empty()) {
             EXPECT_FALSE(error.empty());
-        } else {
-            expectWellFormed(charts[0], "round " + std::to_string(rounds));
+            return;
         }
-        ++rounds;
-    }
-    EXPECT_GT(rounds, 0);
+        expectWellFormed(charts[0], "mutated map");
+        ++accepted;
+    });
+    // The loop must reach the note reading, not only the refusals.
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
