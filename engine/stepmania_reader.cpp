@@ -249,7 +249,12 @@ std::filesystem::path resolveChartAssetPath(const std::filesystem::path& chartFi
     if (name.empty()) return {};
     // Assets are looked up beside the chart only, so a shared chart can never
     // point the game at another file on the machine.
-    return resolveInsideFolder(chartFile.parent_path(), name).value_or(std::filesystem::path{});
+    const std::filesystem::path folder = chartFile.parent_path();
+    if (folder.empty()) {
+        const auto resolved = resolveInsideFolder(".", name);
+        return resolved ? resolved->lexically_normal() : std::filesystem::path{};
+    }
+    return resolveInsideFolder(folder, name).value_or(std::filesystem::path{});
 }
 
 std::optional<std::filesystem::path> findStepManiaFile(const std::filesystem::path& path) {
