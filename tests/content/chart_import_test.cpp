@@ -275,5 +275,24 @@ TEST(ChartLibrary, LoadSongChartsGathersTheSongsFilesInItsFolder) {
     }
 }
 
+// Real song folders: every row found loads back as the very chart it names.
+TEST(ChartImport, CorpusRowsLoadBackAsTheirOwnCharts) {
+    TempDir dir;
+    ChartLibrary library;
+    library.open(dir.path / "data");
+    const ImportResult result = library.importPath(fs::path(KESTROVE_CORPUS_DIR) / "reamber");
+    EXPECT_GT(result.newCount, 8) << result.message;
+    EXPECT_GE(result.skippedCount, 3) << result.message;  // the 7-key maps at least
+    EXPECT_TRUE(result.unreadableFolders.empty());
+    ASSERT_EQ(library.entries.size(), static_cast<size_t>(result.newCount));
+    for (const SongRecord& entry : library.entries) {
+        std::string error;
+        const auto chart = library.loadChartForEntry(entry, &error);
+        ASSERT_TRUE(chart) << entry.source << ": " << error;
+        EXPECT_EQ(chartFingerprint(*chart), entry.id) << entry.source;
+        EXPECT_TRUE(entry.source.is_absolute());
+    }
+}
+
 }  // namespace
 }  // namespace kestrove
