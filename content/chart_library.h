@@ -44,7 +44,7 @@ struct ChartLibrary {
     // Position of the first row of each id, kept by the functions below so an
     // import costs O(1) per chart; rebuilt whenever it no longer fits `entries`.
     mutable std::unordered_map<std::string, size_t> idIndex;
-    mutable size_t indexedCount = 0;
+    mutable size_t indexedCount = 0;  // rows the index covers; any other count forces a rebuild
 
     // Sets the paths, creates the folder, loads both files; true when either
     // file could be read.
