@@ -385,6 +385,20 @@ TEST(StepManiaReader, SplittersFollowTheLineReaderRules) {
     EXPECT_FALSE(parseDoubleOpt("-inf").has_value());
 }
 
+TEST(StepManiaReader, CommentsAreCutToTheEndOfTheirLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"abc", "abc\n"},
+        {"abc\n", "abc\n"},
+        {"//x", "\n"},
+        {"a\n//x", "a\n\n"},
+        {"a//b\nc", "a\nc\n"},
+        {"a // b // c\r\n#T:v;\n\n", "a \n#T:v;\n\n"},
+        {"/ / x/\n/", "/ / x/\n/\n"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(readChartText(text), expected) << text;
+}
+
 TEST(StepManiaReader, TagScanStopsAtTheFirstIncompleteTag) {
     const std::vector<StepManiaTag> tags =
         tokenizeStepManiaTags(" #title : A#B:C ;\n#Artist:x\ny;#BROKEN:no end\n#NEXT:lost;");
