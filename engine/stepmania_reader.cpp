@@ -1,5 +1,6 @@
 #include "engine/stepmania_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <system_error>

@@ -249,6 +249,16 @@ TEST(StepManiaReader, NegativeSmTimingSkipsBorrowedRowsAndKeepsLaterNotesOnTime)
     EXPECT_DOUBLE_EQ(bpm[0].minBpm, 120);
 }
 
+TEST(StepManiaReader, StopOnANoteRowPlaysTheNoteFirstAndDelayPlaysItAfter) {
+    // One row a beat at 120 BPM; a 1 s stop at beat 1 and a 0.5 s delay at beat 2.
+    const std::vector<Chart> charts =
+        readText(smFile("#BPMS:0=120;\n#STOPS:1=1;\n#DELAYS:2=0.5;", "1000\n0100\n0010\n0001\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    const std::vector<double> expected = {2.0, 2.5, 2.0 + 1.0 + 1.0 + 0.5, 2.0 + 1.5 + 1.0 + 0.5};
+    ASSERT_EQ(charts[0].notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(charts[0].notes[i].time, expected[i], 1e-12) << i;
+}
+
 TEST(StepManiaReader, MeasureRowsSpreadEvenlyOverFourBeats) {
     // Four rows plus a stray "0": five rows, 0.8 beats apart.
     const std::vector<Chart> charts = readText(smFile("#BPMS:0=120;", "1000\n1000\n1000\n1000\n0\n,\n0001\n"));
