@@ -1,5 +1,6 @@
 #include "engine/stepmania_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <system_error>
@@ -82,6 +83,22 @@ size_t rowColumns(std::string_view row, std::array<char, 4>& columns) {
         ++count;
     }
     return count;
+}
+
+// Rows come in beat order and time never runs backwards over beats, so the
+// notes are nearly always in chart order already; checking that is linear,
+// and sorting only when it fails keeps big charts from paying for a sort.
+// The check is exact: raw times never fall and, among notes the chart order
+// groups as simultaneous (within 1 us of the previous one), lanes never fall,
+// which is precisely when the sort would leave the list as it is.
+bool isInChartOrder(const std::vector<Note>& notes) {
+    for (size_t i = 1; i < notes.size(); ++i) {
+        const Note& a = notes[i - 1];
+        const Note& b = notes[i];
+        if (b.time < a.time) return false;
+        if (b.time - a.time <= 0.000001 && static_cast<int32_t>(b.lane) < static_cast<int32_t>(a.lane)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -232,7 +249,7 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
         return true;
     });
 
-    sortNotesInChartOrder(result.notes);
+    if (!isInChartOrder(result.notes)) sortNotesInChartOrder(result.notes);
     int32_t id = 1;
     for (Note& note : result.notes) note.id = id++;
     if (!result.notes.empty()) {

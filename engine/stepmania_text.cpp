@@ -12,17 +12,25 @@ std::string_view StepManiaSection::tag(const StepManiaSongTags& songTags, std::s
 }
 
 std::string readChartText(std::string_view text) {
+    // Copies whole stretches between comments: the result is the text with
+    // each "//" cut to its line's end and a final line feed when missing.
     std::string out;
     out.reserve(text.size() + 1);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (const size_t comment = line.find("//"); comment != std::string_view::npos) line = line.substr(0, comment);
-        out.append(line);
-        out.push_back('\n');
-        start = end + 1;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t comment = text.find("//", pos);
+        if (comment == std::string_view::npos) {
+            out.append(text.substr(pos));
+            if (out.back() != '\n') out.push_back('\n');
+            break;
+        }
+        out.append(text.substr(pos, comment - pos));
+        const size_t lineEnd = text.find('\n', comment);
+        if (lineEnd == std::string_view::npos) {
+            out.push_back('\n');
+            break;
+        }
+        pos = lineEnd;  // the line feed starts the next stretch
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/path_safety.h"
 #include "core/text.h"
 #include "engine/stepmania_reader.h"
 
@@ -62,6 +63,11 @@ void expectWellFormed(const Chart& chart, const std::string& where) {
         }
         ASSERT_FALSE(note.judged || note.holdActive || note.holdDone) << where;
         lastEnd = std::max(lastEnd, note.endOrTime());
+    }
+    for (const auto* asset : {&chart.musicPath, &chart.bannerPath, &chart.backgroundPath}) {
+        const std::filesystem::path folder =
+            chart.sourcePath.parent_path().empty() ? std::filesystem::path(".") : chart.sourcePath.parent_path();
+        EXPECT_TRUE(asset->empty() || isPathInside(*asset, folder)) << where << ": " << *asset;
     }
     EXPECT_EQ(chart.firstNoteTime, chart.notes.front().time) << where;
     EXPECT_EQ(chart.lastNoteTime, lastEnd) << where;
@@ -199,7 +205,8 @@ const std::vector<std::string> kInsertions = {
     "#BPMS:0=120,4=-120,5=120;", "#STOPS:2=-1e300,3=1e300;", "#WARPS:0=1e308;", "#NOTEDATA:;", "#NOTES:",
     "#NOTES2:", "#OFFSET:nan;", "#BPMS:0=1e-300;", "#DELAYS:-5=3;", "#FAKES:1=-1;", ",", "\n3333\n", "\n2424\n",
     "K[", "{", "]", ":", ";", "#", "//", "=", "\n", "inf", "-", "#STEPSTYPE:dance-single;", "#BPMS:4=-60;",
-    "#STOPS:0=-10;", "1e308", "0.0000001",
+    "#STOPS:0=-10;", "1e308", "0.0000001", "#MUSIC:../../secret.ogg;", "#BANNER:/etc/passwd;",
+    "#BACKGROUND:C:\\x.png;",
 };
 
 std::string mutate(std::string text, std::mt19937& random) {

@@ -249,6 +249,16 @@ TEST(StepManiaReader, NegativeSmTimingSkipsBorrowedRowsAndKeepsLaterNotesOnTime)
     EXPECT_DOUBLE_EQ(bpm[0].minBpm, 120);
 }
 
+TEST(StepManiaReader, StopOnANoteRowPlaysTheNoteFirstAndDelayPlaysItAfter) {
+    // One row a beat at 120 BPM; a 1 s stop at beat 1 and a 0.5 s delay at beat 2.
+    const std::vector<Chart> charts =
+        readText(smFile("#BPMS:0=120;\n#STOPS:1=1;\n#DELAYS:2=0.5;", "1000\n0100\n0010\n0001\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    const std::vector<double> expected = {2.0, 2.5, 2.0 + 1.0 + 1.0 + 0.5, 2.0 + 1.5 + 1.0 + 0.5};
+    ASSERT_EQ(charts[0].notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(charts[0].notes[i].time, expected[i], 1e-12) << i;
+}
+
 TEST(StepManiaReader, MeasureRowsSpreadEvenlyOverFourBeats) {
     // Four rows plus a stray "0": five rows, 0.8 beats apart.
     const std::vector<Chart> charts = readText(smFile("#BPMS:0=120;", "1000\n1000\n1000\n1000\n0\n,\n0001\n"));
@@ -383,6 +393,20 @@ TEST(StepManiaReader, SplittersFollowTheLineReaderRules) {
     EXPECT_EQ(parseDoubleOpt(" -1.5e1x").value_or(0), -15);
     EXPECT_FALSE(parseDoubleOpt("nan").has_value());
     EXPECT_FALSE(parseDoubleOpt("-inf").has_value());
+}
+
+TEST(StepManiaReader, CommentsAreCutToTheEndOfTheirLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"abc", "abc\n"},
+        {"abc\n", "abc\n"},
+        {"//x", "\n"},
+        {"a\n//x", "a\n\n"},
+        {"a//b\nc", "a\nc\n"},
+        {"a // b // c\r\n#T:v;\n\n", "a \n#T:v;\n\n"},
+        {"/ / x/\n/", "/ / x/\n/\n"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(readChartText(text), expected) << text;
 }
 
 TEST(StepManiaReader, TagScanStopsAtTheFirstIncompleteTag) {
