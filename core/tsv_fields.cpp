@@ -7,19 +7,25 @@
 namespace kestrove {
 
 std::string quoteTsvText(std::string_view text) {
+    // Runs without special bytes are copied whole: the stores write and read
+    // hundreds of thousands of fields at a time.
     std::string out;
     out.reserve(text.size() + 2);
     out.push_back('"');
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (c == '\n' || c == '\r') {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\\' && c != '\n' && c != '\r') continue;
+        out.append(text.data() + start, i - start);
+        if (c == '\n' || c == '\r') {
             out.push_back(' ');
         } else {
+            out.push_back('\\');
             out.push_back(c);
         }
+        start = i + 1;
     }
+    out.append(text.data() + start, text.size() - start);
     out.push_back('"');
     return out;
 }
@@ -58,18 +64,21 @@ bool TsvFieldReader::readText(std::string& out) {
     std::string value;
     if (line[position] == '"') {
         size_t i = position + 1;
+        size_t runStart = i;
         bool closed = false;
         while (i < line.size()) {
             const char c = line[i];
             if (c == '\\' && i + 1 < line.size()) {
+                value.append(line.data() + runStart, i - runStart);
                 value.push_back(line[i + 1]);
                 i += 2;
+                runStart = i;
             } else if (c == '"') {
+                value.append(line.data() + runStart, i - runStart);
                 closed = true;
                 ++i;
                 break;
             } else {
-                value.push_back(c);
                 ++i;
             }
         }
@@ -80,7 +89,8 @@ bool TsvFieldReader::readText(std::string& out) {
         position = i;
     } else {
         size_t i = position;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') value.push_back(line[i++]);
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        value.assign(line.data() + position, i - position);
         position = i;
     }
     out = std::move(value);

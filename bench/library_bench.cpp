@@ -1,0 +1,145 @@
+// Chart library figures: importing a generated tree of StepMania charts cold
+// and again, import time as the tree grows, and loading and saving large
+// "maps.tsv" and "scores.tsv" files.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "content/chart_library.h"
+#include "core/atomic_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestrove::ChartLibrary;
+using kestrove::ImportResult;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// One song file with one dance-single chart of 32 measures; the song number
+// shapes the notes so every chart has its own id.
+std::string songText(int song) {
+    std::string text = "#TITLE:Generated Song " + std::to_string(song) + ";\n#ARTIST:Bench;\n#MUSIC:song.ogg;\n";
+    text += "#OFFSET:-0.05;\n#BPMS:0=" + std::to_string(120 + song % 60) + ";\n";
+    text += "#NOTES:\n     dance-single:\n     :\n     Hard:\n     " + std::to_string(1 + song % 15) +
+            ":\n     0,0,0,0,0:\n";
+    for (int measure = 0; measure < 32; ++measure) {
+        for (int row = 0; row < 8; ++row) {
+            std::string line = "0000";
+            if (row % 2 == 0) line[static_cast<size_t>((song + measure + row) % 4)] = '1';
+            text += line + "\n";
+        }
+        text += measure == 31 ? ";\n" : ",\n";
+    }
+    return text;
+}
+
+void writeTree(const fs::path& root, int songs) {
+    for (int song = 0; song < songs; ++song) {
+        const fs::path folder = root / ("Pack " + std::to_string(song / 100)) / ("Song " + std::to_string(song));
+        fs::create_directories(folder);
+        std::ofstream(folder / "song.sm", std::ios::binary) << songText(song);
+        if (song % 10 == 0) std::ofstream(folder / "notes.txt") << "not a chart";
+    }
+}
+
+void printImport(const char* label, int charts, double seconds, const ImportResult& result) {
+    std::printf("%s %d charts: %.3f s (%.1f us/chart; %d new, %d updated, %d skipped)\n", label, charts, seconds,
+                seconds * 1e6 / charts, result.newCount, result.updatedCount, result.skippedCount);
+}
+
+}  // namespace
+
+int main() {
+    const fs::path root = fs::temp_directory_path() / ("kestrove-library-bench-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+
+    // Import time as the tree grows: each size in a tree and a library of its own.
+    for (const int songs : {1000, 2000, 5000, 10000}) {
+        const fs::path tree = root / ("tree-" + std::to_string(songs));
+        writeTree(tree, songs);
+        ChartLibrary library;
+        library.open(root / ("data-" + std::to_string(songs)));
+        auto start = std::chrono::steady_clock::now();
+        const ImportResult cold = library.importPath(tree);
+        printImport("import cold", songs, secondsSince(start), cold);
+        if (songs == 10000) {
+            start = std::chrono::steady_clock::now();
+            const ImportResult again = library.importPath(tree);
+            printImport("import again", songs, secondsSince(start), again);
+        }
+    }
+
+    // Large stores: 100,000 index rows and 100,000 scores.
+    ChartLibrary loaded;
+    std::string error;
+    bool ok = false;
+    auto start = std::chrono::steady_clock::now();
+    {
+        ChartLibrary big;
+        big.open(root / "data-big");
+        for (int i = 0; i < 100000; ++i) {
+            kestrove::SongRecord row;
+            row.id = std::to_string(1000000007ULL * static_cast<unsigned long long>(i + 1) % 0xffffffffffffULL);
+            row.title = "Generated Song " + std::to_string(i);
+            row.artist = "Bench \"Quoted\" Artist";
+            row.difficulty = "Hard";
+            row.meter = i % 20;
+            row.format = "StepMania";
+            row.source = root / "Songs" / ("Song " + std::to_string(i)) / "song.sm";
+            row.music = root / "Songs" / ("Song " + std::to_string(i)) / "song.ogg";
+            row.banner = root / "Songs" / ("Song " + std::to_string(i)) / "banner.png";
+            row.previewStart = 12.345 + i % 30;
+            row.previewLength = 15;
+            row.minBpm = 120;
+            row.maxBpm = 180.5;
+            big.entries.push_back(std::move(row));
+            big.scores.push_back(
+                {big.entries.back().id, "Singleplayer", 1000000 - i, i % 900, i % 101, "2026-12-21 20:00:00"});
+        }
+        start = std::chrono::steady_clock::now();
+        ok = big.save(&error);
+        std::printf("save maps.tsv + scores.tsv, 100000 rows each: %.3f s%s\n", secondsSince(start),
+                    ok ? "" : (" FAILED: " + error).c_str());
+        start = std::chrono::steady_clock::now();
+        ok = big.saveScores(&error);
+        std::printf("save scores.tsv 100000 rows: %.3f s%s\n", secondsSince(start), ok ? "" : " FAILED");
+        // Loading as at start-up: into a library that holds nothing yet.
+        loaded.dataRoot = big.dataRoot;
+        loaded.mapsPath = big.mapsPath;
+        loaded.scoresPath = big.scoresPath;
+    }
+    start = std::chrono::steady_clock::now();
+    ok = loaded.loadEntries();
+    std::printf("load maps.tsv 100000 rows: %.3f s (%zu rows)%s\n", secondsSince(start), loaded.entries.size(),
+                ok ? "" : " FAILED");
+    start = std::chrono::steady_clock::now();
+    ok = loaded.loadScores();
+    std::printf("load scores.tsv 100000 rows: %.3f s (%zu rows)%s\n", secondsSince(start), loaded.scores.size(),
+                ok ? "" : " FAILED");
+    start = std::chrono::steady_clock::now();
+    size_t found = 0;
+    for (const auto& row : loaded.entries) found += loaded.indexOfId(row.id) >= 0 ? 1 : 0;
+    std::printf("id lookups 100000 rows: %.3f s (%zu found)\n", secondsSince(start), found);
+    std::printf("maps.tsv size: %.1f MiB, scores.tsv size: %.1f MiB\n",
+                static_cast<double>(fs::file_size(loaded.mapsPath)) / (1 << 20),
+                static_cast<double>(fs::file_size(loaded.scoresPath)) / (1 << 20));
+    std::printf("peak memory: %ld MiB\n", peakMemoryMiB());
+
+    fs::remove_all(root, ec);
+    return 0;
+}

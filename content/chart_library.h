@@ -1,0 +1,107 @@
+// The chart library: the index of every imported chart ("maps.tsv") and the
+// local scores ("scores.tsv") of the data folder, with the imports that add
+// rows and the loads that read a row's chart again from its file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "content/local_scores.h"
+#include "content/song_record.h"
+#include "engine/chart.h"
+#include "engine/chart_package.h"
+#include "engine/match_types.h"
+
+namespace kestrove {
+
+// The outcome of one import: what the status line shows.
+struct ImportResult {
+    int32_t newCount = 0;      // rows appended
+    int32_t updatedCount = 0;  // rows replaced by a chart of the same id
+    int32_t skippedCount = 0;  // files or paths that gave no chart, unreadable folders
+    std::string message;
+    // Folders the walk could not open or list (each also counted as skipped).
+    std::vector<std::filesystem::path> unreadableFolders;
+    // Why the library could not be saved after the import; empty when it was.
+    std::string saveError;
+};
+
+// What the status line adds after the counts: the unreadable folders (the
+// first three named) and a failed save; empty when there is neither.
+std::string importResultNotes(const ImportResult& result);
+
+struct ChartLibrary {
+    std::filesystem::path dataRoot;
+    std::filesystem::path mapsPath;    // dataRoot / "maps.tsv"
+    std::filesystem::path scoresPath;  // dataRoot / "scores.tsv"
+    std::vector<SongRecord> entries;   // library order after every import
+    std::vector<ScoreRecord> scores;   // highest score first after every addScore
+    // Position of the first row of each id, kept by the functions below so an
+    // import costs O(1) per chart; rebuilt whenever it no longer fits `entries`.
+    mutable std::unordered_map<std::string, size_t> idIndex;
+    mutable size_t indexedCount = 0;  // rows the index covers; any other count forces a rebuild
+
+    // Sets the paths, creates the folder, loads both files; true when either
+    // file could be read.
+    bool open(const std::filesystem::path& dataFolder);
+    // Replaces `entries` with the rows of "maps.tsv" (15 or 11 columns); false
+    // when the file cannot be read, leaving the list empty.
+    bool loadEntries();
+    // Rewrites "maps.tsv", then "scores.tsv", each atomically; false with the
+    // reason in `error` when either could not be written (the old file stays whole).
+    bool save(std::string* error = nullptr);
+
+    // Adds or replaces the row of one loaded chart, counting it as new or updated.
+    void addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& updatedCount);
+    // A copy of the first row with this id.
+    std::optional<SongRecord> findById(std::string_view id) const;
+    // Stable sort into library order: title, meter, difficulty (bytes, unsigned).
+    void sortEntries();
+
+    // Reads the row's file again and returns the chart with the row's id, else
+    // the chart at the row's chartIndex; nothing otherwise, with the reason in
+    // `error` (empty for a file without a reader).
+    std::optional<Chart> loadChartForEntry(const SongRecord& entry, std::string* error = nullptr) const;
+    // Every chart of the row's song: its own file and the files of rows with
+    // the same title and artist in the same folder, each chart once.
+    std::vector<Chart> loadSongCharts(const SongRecord& entry, std::string* error = nullptr) const;
+
+    // Imports a chart file or every chart file below a folder, sorts and saves.
+    ImportResult importPath(const std::filesystem::path& path);
+    // One chart file of an import: its charts added or updated, or one skipped.
+    void importChartFile(const std::filesystem::path& file, ImportResult& result);
+
+    // Stores a chart received alone as "network_maps/<id>.kvc" and adds its
+    // row; nothing on failure, with the counts and reason in `result`. The
+    // chart's music, banner and background paths name the sender's files and
+    // are cleared.
+    std::optional<SongRecord> importTransferredChart(const Chart& chart, ImportResult* result = nullptr);
+    // Stores a received package under "network_maps/<package id>": its files
+    // in "assets", its charts as snapshots pointing at those files (a path that
+    // matches no file of the package is cleared). Returns the row of the
+    // preferred id when the library has it, else the first chart stored.
+    std::optional<SongRecord> importTransferredPackage(const ChartPackage& package, std::string_view preferredChartId,
+                                                       ImportResult* result = nullptr);
+
+    // Appends one local score (timestamp now) and re-sorts, highest first.
+    void addScore(std::string_view chartId, MatchMode mode, int32_t score, int32_t maxCombo, int32_t health);
+    // The same for a library row, as a single-player score.
+    void addScore(const SongRecord& entry, int32_t score, int32_t maxCombo, int32_t health);
+    // The n best scores of one chart, highest first, equal scores in stored order.
+    std::vector<ScoreRecord> topScores(std::string_view chartId, int32_t n) const;
+    std::vector<ScoreRecord> topScores(const SongRecord& entry, int32_t n) const;
+    // Replaces `scores` with the rows of "scores.tsv"; false when it cannot be read.
+    bool loadScores();
+    // Rewrites "scores.tsv" atomically; false with the reason in `error` on failure.
+    bool saveScores(std::string* error = nullptr);
+
+    // Position of the first row with this id, or -1.
+    int64_t indexOfId(std::string_view id) const;
+};
+
+}  // namespace kestrove

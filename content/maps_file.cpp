@@ -1,0 +1,115 @@
+#include "content/maps_file.h"
+
+#include <utility>
+
+#include "core/number_text.h"
+#include "core/tsv_fields.h"
+
+namespace kestrove {
+
+namespace {
+
+void appendText(std::string& out, std::string_view text) {
+    out += quoteTsvText(text);
+    out += '\t';
+}
+
+void appendPath(std::string& out, const std::filesystem::path& path) {
+    appendText(out, path.string());
+}
+
+bool readPath(TsvFieldReader& reader, std::filesystem::path& out) {
+    std::string text;
+    if (!reader.readText(text)) return false;
+    out = std::filesystem::path(std::move(text));
+    return true;
+}
+
+bool readCurrentLayout(std::string_view line, SongRecord& row) {
+    TsvFieldReader reader(line);
+    reader.readText(row.id);
+    reader.readText(row.title);
+    reader.readText(row.artist);
+    reader.readText(row.difficulty);
+    reader.readInt(row.meter);
+    reader.readText(row.format);
+    readPath(reader, row.source);
+    readPath(reader, row.music);
+    readPath(reader, row.banner);
+    readPath(reader, row.background);
+    reader.readDouble(row.previewStart);
+    reader.readDouble(row.previewLength);
+    reader.readInt(row.chartIndex);
+    reader.readDouble(row.minBpm);
+    reader.readDouble(row.maxBpm);
+    return !reader.failed;
+}
+
+bool readOldLayout(std::string_view line, SongRecord& row) {
+    TsvFieldReader reader(line);
+    reader.readText(row.id);
+    reader.readText(row.title);
+    reader.readText(row.artist);
+    reader.readText(row.difficulty);
+    reader.readInt(row.meter);
+    reader.readText(row.format);
+    readPath(reader, row.source);
+    readPath(reader, row.music);
+    reader.readInt(row.chartIndex);
+    reader.readDouble(row.minBpm);
+    reader.readDouble(row.maxBpm);
+    // A damaged 15-column row must not pass as an old one.
+    return !reader.failed && reader.atEnd();
+}
+
+}  // namespace
+
+std::string formatMapsFile(const std::vector<SongRecord>& entries) {
+    std::string out =
+        "id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
+        "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n";
+    out.reserve(out.size() + entries.size() * 256);
+    for (const SongRecord& row : entries) {
+        appendText(out, row.id);
+        appendText(out, row.title);
+        appendText(out, row.artist);
+        appendText(out, row.difficulty);
+        out += formatInt(row.meter);
+        out += '\t';
+        appendText(out, row.format);
+        appendPath(out, row.source);
+        appendPath(out, row.music);
+        appendPath(out, row.banner);
+        appendPath(out, row.background);
+        out += formatDoubleG6(row.previewStart);
+        out += '\t';
+        out += formatDoubleG6(row.previewLength);
+        out += '\t';
+        out += formatInt(row.chartIndex);
+        out += '\t';
+        out += formatDoubleG6(row.minBpm);
+        out += '\t';
+        out += formatDoubleG6(row.maxBpm);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<SongRecord> parseMapsFile(std::string_view content) {
+    std::vector<SongRecord> entries;
+    const std::vector<std::string_view> lines = splitFileLines(content);
+    if (lines.size() > 1) entries.reserve(lines.size() - 1);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        SongRecord row;
+        if (!readCurrentLayout(lines[i], row)) {
+            row = SongRecord{};
+            if (!readOldLayout(lines[i], row)) continue;
+        }
+        if (row.id.empty()) continue;
+        entries.push_back(std::move(row));
+    }
+    return entries;
+}
+
+}  // namespace kestrove

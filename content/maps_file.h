@@ -1,0 +1,24 @@
+// The chart library index file "maps.tsv": a header line, then one
+// SongRecord per line in 15 columns. The older 11-column rows (without
+// banner, background and preview window) are still read, never written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/song_record.h"
+
+namespace kestrove {
+
+// The 15-column header, then one row per record in list order, lines ended by
+// CR LF. Texts and paths are quoted; a line feed in one is written as a space.
+std::string formatMapsFile(const std::vector<SongRecord>& entries);
+
+// The rows after the first line, in file order, duplicates kept. A row read
+// as 11 columns has an empty banner and background and a zero preview window.
+// Rows without an id, and rows that fit neither layout (a missing, unreadable
+// or non-finite number), are skipped.
+std::vector<SongRecord> parseMapsFile(std::string_view content);
+
+}  // namespace kestrove

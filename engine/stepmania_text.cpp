@@ -1,0 +1,96 @@
+#include "engine/stepmania_text.h"
+
+#include "core/number_text.h"
+#include "core/text.h"
+
+namespace kestrove {
+
+std::string_view StepManiaSection::tag(const StepManiaSongTags& songTags, std::string_view name) const {
+    if (const auto own = tags.find(name); own != tags.end()) return own->second;
+    if (const auto song = songTags.find(name); song != songTags.end()) return song->second;
+    return {};
+}
+
+std::string readChartText(std::string_view text) {
+    // Copies whole stretches between comments: the result is the text with
+    // each "//" cut to its line's end and a final line feed when missing.
+    std::string out;
+    out.reserve(text.size() + 1);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t comment = text.find("//", pos);
+        if (comment == std::string_view::npos) {
+            out.append(text.substr(pos));
+            if (out.back() != '\n') out.push_back('\n');
+            break;
+        }
+        out.append(text.substr(pos, comment - pos));
+        const size_t lineEnd = text.find('\n', comment);
+        if (lineEnd == std::string_view::npos) {
+            out.push_back('\n');
+            break;
+        }
+        pos = lineEnd;  // the line feed starts the next stretch
+    }
+    return out;
+}
+
+std::vector<StepManiaTag> tokenizeStepManiaTags(std::string_view text) {
+    std::vector<StepManiaTag> tags;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t hash = text.find('#', pos);
+        if (hash == std::string_view::npos || hash + 1 >= text.size()) break;
+        const size_t colon = text.find(':', hash + 1);
+        if (colon == std::string_view::npos || colon + 1 >= text.size()) break;
+        const size_t semicolon = text.find(';', colon + 1);
+        if (semicolon == std::string_view::npos) break;
+        StepManiaTag tag;
+        tag.name = trim(text.substr(hash + 1, colon - hash - 1));
+        for (char& c : tag.name) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        tag.value = trim(text.substr(colon + 1, semicolon - colon - 1));
+        tags.push_back(std::move(tag));
+        pos = semicolon + 1;
+    }
+    return tags;
+}
+
+StepManiaSongTags buildSongTags(const std::vector<StepManiaTag>& tags) {
+    StepManiaSongTags song;
+    for (const StepManiaTag& tag : tags) {
+        if (tag.name == "NOTES" || tag.name == "NOTEDATA") continue;
+        song.emplace(tag.name, tag.value);  // keeps the first occurrence
+    }
+    return song;
+}
+
+std::optional<double> parseDoubleOpt(std::string_view text) {
+    const std::string trimmed = trim(text);
+    return parseFiniteDoublePrefix(trimmed);
+}
+
+int32_t parseIntOrZero(std::string_view text) {
+    return parseIntOr(trim(text), 0);
+}
+
+std::vector<std::string_view> splitOn(std::string_view text, char delimiter) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(delimiter, start);
+        if (end == std::string_view::npos) end = text.size();
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+double tagAsDouble(const StepManiaSongTags& tags, std::string_view name, double fallback) {
+    const auto found = tags.find(name);
+    if (found == tags.end()) return fallback;
+    return parseDoubleOpt(found->second).value_or(fallback);
+}
+
+}  // namespace kestrove

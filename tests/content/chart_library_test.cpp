@@ -1,0 +1,320 @@
+#include "content/chart_library.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+
+#include "content/chart_fingerprint.h"
+#include "content/maps_file.h"
+#include "core/atomic_file.h"
+#include "core/hash.h"
+#include "test_support/temp_dir.h"
+
+namespace kestrove {
+namespace {
+
+namespace fs = std::filesystem;
+
+Chart chartWithNotes(const std::string& title, const std::string& difficulty, int32_t meter, int noteCount) {
+    Chart chart;
+    chart.title = title;
+    chart.artist = "Band";
+    chart.difficulty = difficulty;
+    chart.meter = meter;
+    for (int i = 0; i < noteCount; ++i) {
+        Note note;
+        note.id = i + 1;
+        note.lane = static_cast<Direction>(i % 4);
+        note.beat = i;
+        note.time = 2.0 + i * 0.5;
+        chart.notes.push_back(note);
+    }
+    return chart;
+}
+
+SongRecord awkwardRecord() {
+    SongRecord row;
+    row.id = "abc123";
+    row.title = "Say \"Hi\"\\Bye\tTabbed";
+    row.artist = "A \\\\ B";
+    row.difficulty = "Hard";
+    row.meter = -3;
+    row.format = "StepMania";
+    row.source = "/songs/x \"q\"/a.sm";
+    row.music = "/songs/x/a b.ogg";
+    row.banner = "/songs/x/bn.png";
+    row.background = "";
+    row.previewStart = 12.5;
+    row.previewLength = 0.25;
+    row.chartIndex = 2;
+    row.minBpm = 120;
+    row.maxBpm = 1.5e6;
+    return row;
+}
+
+void expectSameRecord(const SongRecord& a, const SongRecord& b) {
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.artist, b.artist);
+    EXPECT_EQ(a.difficulty, b.difficulty);
+    EXPECT_EQ(a.meter, b.meter);
+    EXPECT_EQ(a.format, b.format);
+    EXPECT_EQ(a.source, b.source);
+    EXPECT_EQ(a.music, b.music);
+    EXPECT_EQ(a.banner, b.banner);
+    EXPECT_EQ(a.background, b.background);
+    EXPECT_DOUBLE_EQ(a.previewStart, b.previewStart);
+    EXPECT_DOUBLE_EQ(a.previewLength, b.previewLength);
+    EXPECT_EQ(a.chartIndex, b.chartIndex);
+    EXPECT_DOUBLE_EQ(a.minBpm, b.minBpm);
+    EXPECT_DOUBLE_EQ(a.maxBpm, b.maxBpm);
+}
+
+TEST(ChartFingerprint, HashesIdentityAndNotesInTheDocumentedText) {
+    Chart chart;
+    chart.title = "Song";
+    chart.artist = "Band";
+    chart.difficulty = "Hard";
+    chart.meter = 7;
+    Note note;
+    note.id = 1;
+    note.lane = Direction::Up;
+    note.beat = 4;
+    note.time = 3.5;
+    note.endBeat = 4;
+    note.endTime = 3.5;
+    chart.notes.push_back(note);
+    EXPECT_EQ(chartFingerprint(chart), fnv1aHex("Song|Band|Hard|7|1:2:0:4:3.5:4:3.5|"));
+
+    // Paths, format, preview and tempo are not part of the id.
+    Chart moved = chart;
+    moved.sourcePath = "/elsewhere/x.ssc";
+    moved.format = "osu!mania";
+    moved.previewStart = 9;
+    moved.minBpm = 99;
+    moved.chartIndex = 4;
+    EXPECT_EQ(chartFingerprint(moved), chartFingerprint(chart));
+
+    Chart bare;
+    bare.title = "Song";
+    bare.artist = "Band";
+    EXPECT_EQ(chartFingerprint(bare), fnv1aHex("Song|Band||0|"));
+}
+
+TEST(MapsFile, RoundTripKeepsQuotesBackslashesAndTabs) {
+    SongRecord second = awkwardRecord();
+    second.id = "ff";
+    second.title = "";
+    const std::vector<SongRecord> rows = {awkwardRecord(), second};
+    const std::string text = formatMapsFile(rows);
+    EXPECT_TRUE(
+        text.starts_with("id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
+                         "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n"));
+    EXPECT_NE(text.find("\t12.5\t0.25\t2\t120\t1.5e+06\r\n"), std::string::npos);
+    const std::vector<SongRecord> back = parseMapsFile(text);
+    ASSERT_EQ(back.size(), 2u);
+    expectSameRecord(back[0], rows[0]);
+    expectSameRecord(back[1], rows[1]);
+}
+
+TEST(MapsFile, NumbersKeepSixSignificantDigits) {
+    SongRecord row = awkwardRecord();
+    row.previewStart = 123.4567;
+    row.minBpm = 12.345678;
+    row.maxBpm = 0.00001;
+    const std::vector<SongRecord> back = parseMapsFile(formatMapsFile({row}));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_DOUBLE_EQ(back[0].previewStart, 123.457);
+    EXPECT_DOUBLE_EQ(back[0].minBpm, 12.3457);
+    EXPECT_DOUBLE_EQ(back[0].maxBpm, 1e-05);
+}
+
+TEST(MapsFile, ElevenColumnRowsLoadWithoutBannerBackgroundOrPreview) {
+    const std::string text =
+        "id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tchartIndex\tminBpm\tmaxBpm\n"
+        "\"a1\"\t\"Old\"\t\"Artist\"\t\"Easy\"\t3\t\"StepMania\"\t\"/s/old.sm\"\t\"/s/old.ogg\"\t1\t90\t180\n";
+    const std::vector<SongRecord> rows = parseMapsFile(text);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "a1");
+    EXPECT_EQ(rows[0].music, fs::path("/s/old.ogg"));
+    EXPECT_TRUE(rows[0].banner.empty());
+    EXPECT_TRUE(rows[0].background.empty());
+    EXPECT_EQ(rows[0].previewStart, 0);
+    EXPECT_EQ(rows[0].previewLength, 0);
+    EXPECT_EQ(rows[0].chartIndex, 1);
+    EXPECT_EQ(rows[0].minBpm, 90);
+    EXPECT_EQ(rows[0].maxBpm, 180);
+    // The next save writes the current layout, which reads back the same.
+    const std::string saved = formatMapsFile(rows);
+    EXPECT_NE(saved.find("\"/s/old.ogg\"\t\"\"\t\"\"\t0\t0\t1\t90\t180\r\n"), std::string::npos);
+    expectSameRecord(parseMapsFile(saved).at(0), rows[0]);
+}
+
+TEST(MapsFile, SkipsRowsWithoutIdOrWithUnusableNumbers) {
+    const std::string good = "\"ok\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t120";
+    struct Case {
+        const char* what;
+        std::string row;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"good row", good, true},
+        {"empty quoted id", "\"\"" + good.substr(4), false},
+        {"meter is a word", "\"m\"\t\"T\"\t\"A\"\t\"D\"\tx\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t120", false},
+        {"preview is nan", "\"n\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\tnan\t0\t0\t120\t120",
+         false},
+        {"bpm is infinite", "\"i\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t1e999",
+         false},
+        {"row cut short", "\"c\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"", false},
+        {"unclosed quote", "\"u\"\t\"T\tA\tD\t1", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SongRecord> rows = parseMapsFile("header\n" + c.row + "\r\n");
+        EXPECT_EQ(rows.size(), c.kept ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(MapsFile, FirstLineIsAlwaysTakenAsTheHeader) {
+    const std::string row = "\"r1\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t120\n";
+    EXPECT_TRUE(parseMapsFile(row).empty());
+    EXPECT_EQ(parseMapsFile(row + "\n" + row).size(), 1u);
+    EXPECT_TRUE(parseMapsFile("").empty());
+}
+
+TEST(ChartLibrary, AddOrUpdateReplacesTheRowOfTheSameChart) {
+    ChartLibrary library;
+    int32_t added = 0;
+    int32_t updated = 0;
+    Chart chart = chartWithNotes("Song", "", 5, 3);
+    chart.sourcePath = "/first/folder/../song.sm";
+    library.addOrUpdate(chart, added, updated);
+    library.addOrUpdate(chartWithNotes("Other", "Hard", 2, 2), added, updated);
+    chart.sourcePath = "/second/song.sm";
+    library.addOrUpdate(chart, added, updated);
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(updated, 1);
+    ASSERT_EQ(library.entries.size(), 2u);
+    EXPECT_EQ(library.entries[0].source, fs::path("/second/song.sm"));
+    EXPECT_EQ(library.entries[0].difficulty, "Chart");
+    EXPECT_EQ(library.entries[0].id, chartFingerprint(chart));
+
+    const auto found = library.findById(library.entries[1].id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->title, "Other");
+    EXPECT_FALSE(library.findById("nope"));
+
+    // Sorting moves rows; lookups still find them.
+    library.sortEntries();
+    EXPECT_EQ(library.entries[0].title, "Other");
+    EXPECT_EQ(library.findById(chartFingerprint(chart))->title, "Song");
+}
+
+TEST(ChartLibrary, SortsByTitleThenMeterThenDifficultyAndKeepsTies) {
+    ChartLibrary library;
+    auto row = [](std::string id, std::string title, int32_t meter, std::string difficulty) {
+        SongRecord r;
+        r.id = std::move(id);
+        r.title = std::move(title);
+        r.meter = meter;
+        r.difficulty = std::move(difficulty);
+        return r;
+    };
+    library.entries = {row("1", "apple", 1, "Easy"),        row("2", "Zebra", 9, "Hard"), row("3", "Song", 5, "Hard"),
+                       row("4", "Song", 5, "Easy"),         row("5", "Song", 2, "Zzz"),   row("6", "Song", 5, "Easy"),
+                       row("7", "\xc3\x89t\xc3\xa9", 1, "")};
+    library.sortEntries();
+    std::string order;
+    for (const SongRecord& r : library.entries) order += r.id;
+    // Upper case before lower case, bytes from 0x80 last; equal keys keep their order.
+    EXPECT_EQ(order, "5463217");
+    EXPECT_EQ(library.findById("6")->id, "6");
+}
+
+TEST(ChartLibrary, SaveAndOpenRoundTripBothFiles) {
+    TempDir dir;
+    const fs::path data = dir.path / "nested" / "data";
+    ChartLibrary library;
+    EXPECT_FALSE(library.open(data));
+    EXPECT_TRUE(fs::is_directory(data));
+    library.entries = {awkwardRecord()};
+    library.addScore("abc123", MatchMode::Singleplayer, 900000, 321, 77);
+    std::string error;
+    ASSERT_TRUE(library.save(&error)) << error;
+
+    ChartLibrary reopened;
+    EXPECT_TRUE(reopened.open(data));
+    ASSERT_EQ(reopened.entries.size(), 1u);
+    expectSameRecord(reopened.entries[0], awkwardRecord());
+    ASSERT_EQ(reopened.scores.size(), 1u);
+    EXPECT_EQ(reopened.scores[0].score, 900000);
+    EXPECT_EQ(reopened.findById("abc123")->title, awkwardRecord().title);
+
+    // Only one of the two files is enough for open to report success.
+    fs::remove(data / "maps.tsv");
+    ChartLibrary scoresOnly;
+    EXPECT_TRUE(scoresOnly.open(data));
+    EXPECT_TRUE(scoresOnly.entries.empty());
+}
+
+TEST(ChartLibrary, SaveThatCannotWriteReportsFailure) {
+    TempDir dir;
+    const fs::path notAFolder = dir.path / "file";
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(notAFolder, "x", error));
+    ChartLibrary library;
+    library.open(notAFolder);
+    library.entries = {awkwardRecord()};
+    EXPECT_FALSE(library.save(&error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(library.saveScores(&error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A write that fails part-way (the disk filling up, or the process dying
+// before the rename) must leave the last saved file whole.
+TEST(ChartLibrary, FailedWriteMidSaveLeavesTheOldFileWhole) {
+    TempDir dir;
+    ChartLibrary library;
+    library.open(dir.path);
+    library.entries = {awkwardRecord()};
+    std::string error;
+    ASSERT_TRUE(library.save(&error)) << error;
+    const auto before = readWholeFile(library.mapsPath);
+    ASSERT_TRUE(before);
+
+    for (int i = 0; i < 2000; ++i) {
+        SongRecord row = awkwardRecord();
+        row.id = "id" + std::to_string(i);
+        library.entries.push_back(row);
+    }
+    // File-size limit: writes past it fail with EFBIG (for root as well).
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit small = oldLimit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = library.save(&error);
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readWholeFile(library.mapsPath), before);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);  // maps.tsv and scores.tsv, no temporary left
+}
+
+}  // namespace
+}  // namespace kestrove

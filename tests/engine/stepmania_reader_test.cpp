@@ -1,0 +1,429 @@
+#include "engine/stepmania_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "test_support/temp_dir.h"
+
+namespace kestrove {
+namespace {
+
+std::filesystem::path writeChart(const TempDir& dir, const std::string& name, const std::string& text) {
+    const std::filesystem::path path = dir.path / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::string error;
+    EXPECT_TRUE(writeFileAtomically(path, text, error)) << error;
+    return path;
+}
+
+// A .sm file of one dance-single chart at 120 BPM (a beat is 0.5 s).
+std::string smFile(const std::string& header, const std::string& rows, const std::string& stepType = "dance-single") {
+    return header + "\n#NOTES:\n     " + stepType + ":\n     desc:\n     Hard:\n     7:\n     0,0,0,0,0:\n" + rows +
+           "\n;\n";
+}
+
+std::vector<Chart> readText(const std::string& text, const std::string& name = "song.sm", std::string* error = nullptr) {
+    return loadStepManiaChartsFromText(text, std::filesystem::path("/charts/pack") / name, error);
+}
+
+TEST(StepManiaReader, SmChartCarriesSongFieldsAndTimedNotes) {
+    TempDir dir;
+    const std::string text = smFile(
+        "#TITLE:Song A;\n#ARTIST:Someone;\n#OFFSET:-0.25;\n#BPMS:0=120,8=240;\n#MUSIC:song.ogg;\n"
+        "#BANNER:art/banner.png;\n#SAMPLESTART:12.5;\n#SAMPLELENGTH:9;",
+        "1000\n0100\n0010\n0001\n,\n0000\n,\n1001\n");
+    const auto path = writeChart(dir, "pack/Song A/a.sm", text);
+    std::string error;
+    const std::vector<Chart> charts = loadStepManiaCharts(path, &error);
+    ASSERT_EQ(charts.size(), 1u) << error;
+    const Chart& chart = charts[0];
+    EXPECT_EQ(chart.title, "Song A");
+    EXPECT_EQ(chart.artist, "Someone");
+    EXPECT_EQ(chart.stepType, "dance-single");
+    EXPECT_EQ(chart.difficulty, "Hard");
+    EXPECT_EQ(chart.meter, 7);
+    EXPECT_EQ(chart.format, "StepMania");
+    EXPECT_EQ(chart.chartIndex, 0);
+    EXPECT_DOUBLE_EQ(chart.audioLeadIn, 2.0);
+    EXPECT_DOUBLE_EQ(chart.minBpm, 120);
+    EXPECT_DOUBLE_EQ(chart.maxBpm, 240);
+    EXPECT_EQ(chart.sourcePath, path);
+    EXPECT_EQ(chart.musicPath, path.parent_path() / "song.ogg");
+    EXPECT_EQ(chart.bannerPath, path.parent_path() / "art/banner.png");
+    EXPECT_TRUE(chart.backgroundPath.empty());
+    EXPECT_DOUBLE_EQ(chart.previewStart, 12.5);
+    EXPECT_DOUBLE_EQ(chart.previewLength, 9);
+    // Beat b plays at 2.0 (lead-in) + 0.25 (beat 0 at -OFFSET) + b * 0.5.
+    const std::vector<std::pair<int, double>> expected = {{0, 2.25}, {1, 2.75}, {2, 3.25}, {3, 3.75}, {0, 6.25}, {3, 6.25}};
+    ASSERT_EQ(chart.notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(chart.notes[i].id, static_cast<int>(i + 1));
+        EXPECT_EQ(static_cast<int>(chart.notes[i].lane), expected[i].first) << i;
+        EXPECT_NEAR(chart.notes[i].time, expected[i].second, 1e-12) << i;
+        EXPECT_EQ(chart.notes[i].kind, NoteKind::Dance);
+    }
+    EXPECT_DOUBLE_EQ(chart.notes[4].beat, 8);
+    EXPECT_DOUBLE_EQ(chart.firstNoteTime, 2.25);
+    EXPECT_DOUBLE_EQ(chart.lastNoteTime, 6.25);
+}
+
+TEST(StepManiaReader, HoldsRollsAndMinesFollowTheOpenHoldTable) {
+    // Rows are beats 0..7 of two 4-row measures (one row a beat at 4 rows).
+    const std::string rows =
+        "2400\n"   // beat 0: hold head lane 0, roll head lane 1
+        "0M0L\n"   // beat 1: mine and lift give nothing
+        "3020\n"   // beat 2: lane 0 hold ends; lane 2 head
+        "0320\n"   // beat 3: roll ends; a second head on lane 2 replaces the first
+        ",\n"
+        "0030\n"   // beat 4: lane 2 (second head) ends
+        "2003\n"   // beat 5: lane 0 head that never ends; a tail with no head
+        "F001\n"   // beat 6: fake gives nothing
+        "0000\n";
+    const std::vector<Chart> charts = readText(smFile("#BPMS:0=120;", rows));
+    ASSERT_EQ(charts.size(), 1u);
+    struct Expect {
+        int lane;
+        double beat;
+        double endBeat;  // 0: a tap
+    };
+    const std::vector<Expect> expected = {
+        {0, 0, 2}, {1, 0, 3}, {2, 2, 0}, {2, 3, 4}, {0, 5, 0}, {3, 6, 0},
+    };
+    const auto& notes = charts[0].notes;
+    ASSERT_EQ(notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(notes[i].lane), expected[i].lane) << i;
+        EXPECT_DOUBLE_EQ(notes[i].beat, expected[i].beat) << i;
+        EXPECT_DOUBLE_EQ(notes[i].endBeat, expected[i].endBeat) << i;
+        EXPECT_EQ(notes[i].isHold(), expected[i].endBeat > 0) << i;
+        if (expected[i].endBeat > 0) {
+            EXPECT_DOUBLE_EQ(notes[i].endTime, 2.0 + expected[i].endBeat * 0.5) << i;
+        } else {
+            EXPECT_EQ(notes[i].endTime, 0) << i;
+        }
+    }
+    // The last tap at beat 6 ends latest.
+    EXPECT_DOUBLE_EQ(charts[0].lastNoteTime, 2.0 + 6 * 0.5);
+}
+
+TEST(StepManiaReader, TailWithinTheHoldThresholdLeavesATapWithEndZero) {
+    // At 1,200,000 BPM a beat lasts 50 us, so the tail one beat after its head
+    // lies below the 0.1 ms hold threshold.
+    const std::string rows = "2000\n3000\n0000\n0000\n";
+    const std::vector<Chart> charts = readText(smFile("#BPMS:0=1200000;", rows));
+    ASSERT_EQ(charts.size(), 1u);
+    ASSERT_EQ(charts[0].notes.size(), 1u);
+    const Note& note = charts[0].notes[0];
+    EXPECT_FALSE(note.isHold());
+    EXPECT_EQ(note.endTime, 0);
+    EXPECT_EQ(note.endBeat, 0);
+}
+
+struct StepTypeCase {
+    const char* stepType;
+    const char* firstRow;
+    bool playable;
+};
+
+TEST(StepManiaReader, OnlyFourColumnSingleChartsArePlayable) {
+    const std::vector<StepTypeCase> cases = {
+        {"dance-single", "1000", true},   {"Dance-Single", "1000", true},  {"", "1000", true},
+        {"pump-single", "10000", false},  {"dance-double", "10000000", false}, {"dance-solo", "100000", false},
+        {"dance-double", "1000", false},  {"dance-single", "100", false},  {"dance-single", "1[3]0K[2]0", true},
+    };
+    for (const StepTypeCase& c : cases) {
+        StepManiaSection section;
+        section.stepType = c.stepType;
+        section.notes = std::string("\n\n,\n  ") + c.firstRow + "\n0000\n";
+        EXPECT_EQ(isPlayableDanceSingle(section), c.playable) << c.stepType << " " << c.firstRow;
+    }
+}
+
+TEST(StepManiaReader, ChartIndexCountsSkippedChartsAndOtherStylesAreRefused) {
+    const std::string notes = "1000\n0100\n0010\n0001\n";
+    const std::string text = "#TITLE:Mix;\n#BPMS:0=120;\n"
+                             "#NOTES:dance-double:::1::10000000\n;\n"
+                             "#NOTES:dance-single:::2::M000\n0M00\n;\n"
+                             "#NOTES:dance-single:::3::" + notes + ";\n"
+                             "#NOTES:too:few:parts:" + notes + ";\n"
+                             "#NOTES:pump-single:::4::10000\n;\n";
+    const std::vector<Chart> charts = readText(text);
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0].meter, 3);
+    EXPECT_EQ(charts[0].chartIndex, 2);
+
+    std::string error;
+    EXPECT_TRUE(readText("#NOTES:dance-double:::1::10000000\n;\n#NOTES:pump-single:::4::10000\n;\n", "s.sm", &error)
+                    .empty());
+    EXPECT_EQ(error, "No playable dance-single four-lane chart found.");
+}
+
+TEST(StepManiaReader, SscChartsCarryTheirOwnTiming) {
+    const std::string text =
+        "#TITLE:Split;\n#OFFSET:-1;\n#BPMS:0=120;\n#STOPS:;\n"
+        "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#DIFFICULTY:Easy;\n#METER:2;\n#BPMS:0=60;\n#NOTES:\n1000\n0000\n0000\n0000\n,\n1000\n;\n"
+        "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#DIFFICULTY:Hard;\n#METER:9;\n#NOTES:\n1000\n0000\n0000\n0000\n,\n1000\n;\n"
+        "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#DIFFICULTY:Edit;\n#OFFSET:;\n#STOPS:2=1;\n#NOTES:\n0000\n0000\n0100\n0000\n,\n1000\n;\n"
+        "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#DIFFICULTY:NoNotes;\n";
+    const std::vector<Chart> charts = readText(text, "split.ssc");
+    ASSERT_EQ(charts.size(), 3u);
+    struct Expect {
+        const char* difficulty;
+        int meter;
+        double secondNoteTime;
+    };
+    const std::vector<Expect> expected = {
+        {"Easy", 2, 2.0 + 1.0 + 4.0},        // own 60 BPM, song offset
+        {"Hard", 9, 2.0 + 1.0 + 2.0},        // the song's 120 BPM
+        {"Edit", 0, 2.0 + 0.0 + 2.0 + 1.0},  // own empty offset reads 0; own stop at beat 2
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(charts[i].difficulty, expected[i].difficulty);
+        EXPECT_EQ(charts[i].meter, expected[i].meter);
+        EXPECT_EQ(charts[i].chartIndex, static_cast<int>(i));
+        ASSERT_EQ(charts[i].notes.size(), 2u);
+        EXPECT_NEAR(charts[i].notes[1].time, expected[i].secondNoteTime, 1e-12) << expected[i].difficulty;
+    }
+    EXPECT_NEAR(charts[2].notes[0].time, 2.0 + 1.0, 1e-12);  // the stopped row itself plays before the stop
+}
+
+TEST(StepManiaReader, SscHeaderTakesMissingTagsFromTheFirstChartBlock) {
+    const std::string block = "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#NOTES:\n0000\n1000\n;\n";
+    const std::string text = "#TITLE:T;\n" + std::string("#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#BPMS:0=240;\n#NOTES:\n0000\n1000\n;\n") +
+                             block;
+    const std::vector<Chart> charts = readText(text, "t.ssc");
+    ASSERT_EQ(charts.size(), 2u);
+    EXPECT_NEAR(charts[1].notes[0].time, 2.0 + 2 * 0.25, 1e-12);  // beat 2 at 240 BPM
+    // .sm-style NOTES in an .ssc without NOTEDATA are read as .sm.
+    const std::vector<Chart> old = readText(smFile("#BPMS:0=120;", "1000\n"), "old.ssc");
+    ASSERT_EQ(old.size(), 1u);
+}
+
+TEST(StepManiaReader, KeysoundedSscRowsKeepTheirColumns) {
+    const std::string text =
+        "#BPMS:0=120;\n#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#NOTES2:\nK[1]K[2]K[3]1[0]\n2[4]00K[5]\n3{x}000\n0000\n;\n";
+    const std::vector<Chart> charts = readText(text, "k.ssc");
+    ASSERT_EQ(charts.size(), 1u);
+    const auto& notes = charts[0].notes;
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].lane, Direction::Right);
+    EXPECT_EQ(notes[1].lane, Direction::Left);
+    EXPECT_DOUBLE_EQ(notes[1].endBeat, 2);
+}
+
+TEST(StepManiaReader, WarpAndFakeRowsGiveNoNotes) {
+    // Eight rows, one a beat. Warp over beats 2..4 (beat 4 is its end, kept),
+    // fake at beat 6.
+    const std::string text =
+        "#BPMS:0=120;\n#WARPS:2=2;\n#FAKES:6=1;\n#NOTES:dance-single::::0:\n1000\n0100\n0010\n0001\n,\n1000\n0100\n0010\n0001\n;\n";
+    const std::vector<Chart> charts = readText(text);
+    ASSERT_EQ(charts.size(), 1u);
+    std::vector<double> beats;
+    for (const Note& note : charts[0].notes) beats.push_back(note.beat);
+    EXPECT_EQ(beats, (std::vector<double>{0, 1, 4, 5, 7}));
+    EXPECT_NEAR(charts[0].notes[2].time, 2.0 + 1.0, 1e-12);  // beat 4 at the warp start's time
+}
+
+TEST(StepManiaReader, NegativeSmTimingSkipsBorrowedRowsAndKeepsLaterNotesOnTime) {
+    // One row a beat. A negative stop of 1 s at beat 4 borrows beats 4..6.
+    const std::string rows = "1000\n1000\n1000\n1000\n,\n1000\n1000\n1000\n1000\n,\n1000\n";
+    const std::vector<Chart> stop = readText(smFile("#BPMS:0=120;\n#STOPS:4=-1;", rows));
+    ASSERT_EQ(stop.size(), 1u);
+    std::vector<double> beats;
+    for (const Note& note : stop[0].notes) beats.push_back(note.beat);
+    EXPECT_EQ(beats, (std::vector<double>{0, 1, 2, 3, 6, 7, 8}));
+    EXPECT_NEAR(stop[0].notes[4].time, 2.0 + 2.0, 1e-12);  // beat 6 where beat 4 was
+    EXPECT_NEAR(stop[0].notes.back().time, 2.0 + 3.0, 1e-12);
+
+    // A beat at -120 BPM borrows 0.5 s, paid back over the next beat.
+    const std::vector<Chart> bpm = readText(smFile("#BPMS:0=120,4=-120,5=120;", rows));
+    ASSERT_EQ(bpm.size(), 1u);
+    beats.clear();
+    for (const Note& note : bpm[0].notes) beats.push_back(note.beat);
+    EXPECT_EQ(beats, (std::vector<double>{0, 1, 2, 3, 6, 7, 8}));
+    EXPECT_NEAR(bpm[0].notes.back().time, 2.0 + 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(bpm[0].minBpm, 120);
+}
+
+TEST(StepManiaReader, StopOnANoteRowPlaysTheNoteFirstAndDelayPlaysItAfter) {
+    // One row a beat at 120 BPM; a 1 s stop at beat 1 and a 0.5 s delay at beat 2.
+    const std::vector<Chart> charts =
+        readText(smFile("#BPMS:0=120;\n#STOPS:1=1;\n#DELAYS:2=0.5;", "1000\n0100\n0010\n0001\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    const std::vector<double> expected = {2.0, 2.5, 2.0 + 1.0 + 1.0 + 0.5, 2.0 + 1.5 + 1.0 + 0.5};
+    ASSERT_EQ(charts[0].notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(charts[0].notes[i].time, expected[i], 1e-12) << i;
+}
+
+TEST(StepManiaReader, MeasureRowsSpreadEvenlyOverFourBeats) {
+    // Four rows plus a stray "0": five rows, 0.8 beats apart.
+    const std::vector<Chart> charts = readText(smFile("#BPMS:0=120;", "1000\n1000\n1000\n1000\n0\n,\n0001\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    const std::vector<double> expected = {0, 0.8, 1.6, 2.4, 4};
+    ASSERT_EQ(charts[0].notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(charts[0].notes[i].beat, expected[i], 1e-12);
+}
+
+TEST(StepManiaReader, CommentsTitlesAndPreviewFallBack) {
+    // The comment eats the title's ';', so the title runs on over the artist.
+    const std::vector<Chart> eaten = readText(smFile("#TITLE:Name // note;\n#ARTIST:Lost;\n#BPMS:0=120;", "1000\n"));
+    ASSERT_EQ(eaten.size(), 1u);
+    EXPECT_EQ(eaten[0].title, "Name \n#ARTIST:Lost");
+    EXPECT_EQ(eaten[0].artist, "");
+
+    const std::vector<Chart> unnamed =
+        readText(smFile("#BPMS:0=120;\n#SAMPLESTART:-1;\n#SAMPLELENGTH:abc;", "1000\n"), "My Song.sm");
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_EQ(unnamed[0].title, "My Song");
+    EXPECT_EQ(unnamed[0].previewStart, 0);
+    EXPECT_EQ(unnamed[0].previewLength, 0);
+
+    const std::vector<Chart> empty = readText(smFile("#TITLE:;\n#BPMS:0=120;", "1000\n"), "My Song.sm");
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].title, "");
+}
+
+TEST(StepManiaReader, NonFiniteNumbersNeverReachNoteTimes) {
+    const std::string header = "#OFFSET:nan;\n#BPMS:0=inf,0=1e-300,4=1e308;\n#STOPS:1=1e308,2=1e308;\n#DELAYS:3=inf;";
+    const std::vector<Chart> charts = readText(smFile(header, "1000\n1000\n1000\n1000\n,\n1000\n1111\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    for (const Chart& chart : charts) {
+        for (const Note& note : chart.notes) {
+            EXPECT_TRUE(std::isfinite(note.time));
+            EXPECT_TRUE(std::isfinite(note.endTime));
+        }
+        EXPECT_TRUE(std::isfinite(chart.minBpm) && std::isfinite(chart.maxBpm));
+        EXPECT_TRUE(std::isfinite(chart.firstNoteTime) && std::isfinite(chart.lastNoteTime));
+    }
+}
+
+struct AssetCase {
+    const char* value;
+    const char* expected;  // relative to the chart's folder; nullptr: refused
+};
+
+TEST(StepManiaReader, AssetPathsStayInsideTheChartFolder) {
+    const std::filesystem::path chart = "/songs/pack/Song/song.sm";
+    const std::vector<AssetCase> cases = {
+        {"song.ogg", "song.ogg"},
+        {"  sub/bg.png  ", "sub/bg.png"},
+        {"sub\\banner.png", "sub/banner.png"},
+        {"a/../b.ogg", "b.ogg"},
+        {"", nullptr},
+        {"../other/song.ogg", nullptr},
+        {"sub/../../x.ogg", nullptr},
+        {"/etc/passwd", nullptr},
+        {"C:\\Windows\\win.ini", nullptr},
+        {"\\\\server\\share\\x.ogg", nullptr},
+        {"\\rooted.ogg", nullptr},
+    };
+    for (const AssetCase& c : cases) {
+        const std::filesystem::path resolved = resolveChartAssetPath(chart, c.value);
+        if (c.expected) {
+            EXPECT_EQ(resolved, chart.parent_path() / c.expected) << c.value;
+        } else {
+            EXPECT_TRUE(resolved.empty()) << c.value;
+        }
+    }
+    // A chart named by a bare relative file name resolves beside it.
+    EXPECT_EQ(resolveChartAssetPath("song.sm", "song.ogg"), std::filesystem::path("song.ogg"));
+    const std::vector<Chart> charts = readText(smFile("#MUSIC:../../secret.ogg;\n#BPMS:0=120;", "1000\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_TRUE(charts[0].musicPath.empty());
+}
+
+TEST(StepManiaReader, FolderAndFileChoice) {
+    TempDir dir;
+    const std::string chart = smFile("#TITLE:%;\n#BPMS:0=120;", "1000\n");
+    auto titled = [&](const std::string& title) {
+        std::string text = chart;
+        text.replace(text.find('%'), 1, title);
+        return text;
+    };
+    writeChart(dir, "both/a.sm", titled("from sm"));
+    writeChart(dir, "both/b.ssc", titled("from ssc"));
+    writeChart(dir, "both/notes.txt", titled("from txt"));
+    writeChart(dir, "txt/song.txt", titled("txt file"));
+    std::filesystem::create_directories(dir.path / "none");
+    writeChart(dir, "none/readme.md", "nothing");
+    writeChart(dir, "blank/blank.sm", "");
+
+    const std::vector<Chart> both = loadStepManiaCharts(dir.path / "both");
+    ASSERT_EQ(both.size(), 1u);
+    EXPECT_EQ(both[0].title, "from ssc");
+    const std::vector<Chart> txt = loadStepManiaCharts(dir.path / "txt/song.txt");
+    ASSERT_EQ(txt.size(), 1u);
+    EXPECT_EQ(txt[0].title, "txt file");
+
+    struct FailCase {
+        std::filesystem::path path;
+        const char* message;
+    };
+    const std::vector<FailCase> failures = {
+        {dir.path / "none", "No .sm or .ssc chart file found."},
+        {dir.path / "missing.sm", "No .sm or .ssc chart file found."},
+        {dir.path / "blank/blank.sm", "Chart file is empty or could not be read."},
+        {dir.path / "blank", "Chart file is empty or could not be read."},
+        {dir.path / "none/readme.md", "No playable dance-single four-lane chart found."},
+    };
+    for (const FailCase& c : failures) {
+        std::string error;
+        EXPECT_TRUE(loadStepManiaCharts(c.path, &error).empty()) << c.path;
+        EXPECT_EQ(error, c.message) << c.path;
+    }
+}
+
+TEST(StepManiaReader, SplittersFollowTheLineReaderRules) {
+    EXPECT_EQ(splitOn("a,b,,c", ','), (std::vector<std::string_view>{"a", "b", "", "c"}));
+    EXPECT_EQ(splitOn("a,", ','), (std::vector<std::string_view>{"a"}));
+    EXPECT_TRUE(splitOn("", ',').empty());
+    EXPECT_EQ(splitNoteLines(" 1000 \r\n\n\t0100\n"), (std::vector<std::string_view>{"1000", "0100"}));
+    const auto fields = splitNotesFields(" dance-single : d : Hard : 5 : 0.1,0.2 :\n1000\n");
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ((*fields)[0], "dance-single");
+    EXPECT_EQ((*fields)[3], "5");
+    EXPECT_EQ((*fields)[5], "\n1000\n");
+    EXPECT_FALSE(splitNotesFields("a:b:c:d").has_value());
+    EXPECT_EQ(parseIntOrZero(" 12abc"), 12);
+    EXPECT_EQ(parseIntOrZero("99999999999"), 0);
+    EXPECT_EQ(parseDoubleOpt(" -1.5e1x").value_or(0), -15);
+    EXPECT_FALSE(parseDoubleOpt("nan").has_value());
+    EXPECT_FALSE(parseDoubleOpt("-inf").has_value());
+}
+
+TEST(StepManiaReader, CommentsAreCutToTheEndOfTheirLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"abc", "abc\n"},
+        {"abc\n", "abc\n"},
+        {"//x", "\n"},
+        {"a\n//x", "a\n\n"},
+        {"a//b\nc", "a\nc\n"},
+        {"a // b // c\r\n#T:v;\n\n", "a \n#T:v;\n\n"},
+        {"/ / x/\n/", "/ / x/\n/\n"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(readChartText(text), expected) << text;
+}
+
+TEST(StepManiaReader, TagScanStopsAtTheFirstIncompleteTag) {
+    const std::vector<StepManiaTag> tags =
+        tokenizeStepManiaTags(" #title : A#B:C ;\n#Artist:x\ny;#BROKEN:no end\n#NEXT:lost;");
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0].name, "TITLE");
+    EXPECT_EQ(tags[0].value, "A#B:C");
+    EXPECT_EQ(tags[1].name, "ARTIST");
+    EXPECT_EQ(tags[1].value, "x\ny");
+    EXPECT_EQ(tags[2].name, "BROKEN");  // its value runs to the next ';'
+    EXPECT_EQ(tags[2].value, "no end\n#NEXT:lost");
+    EXPECT_TRUE(tokenizeStepManiaTags("#ONLY:value without end").empty());
+    const StepManiaSongTags song = buildSongTags(tokenizeStepManiaTags("#A:1;#NOTES:x;#A:2;#B:3;"));
+    EXPECT_EQ(song.size(), 2u);
+    EXPECT_EQ(song.at("A"), "1");
+}
+
+}  // namespace
+}  // namespace kestrove
