@@ -85,20 +85,13 @@ size_t rowColumns(std::string_view row, std::array<char, 4>& columns) {
     return count;
 }
 
-// Rows come in beat order and time never runs backwards over beats, so the
-// notes are nearly always in chart order already; checking that is linear,
-// and sorting only when it fails keeps big charts from paying for a sort.
-// The check is exact: raw times never fall and, among notes the chart order
-// groups as simultaneous (within 1 us of the previous one), lanes never fall,
-// which is precisely when the sort would leave the list as it is.
-bool isInChartOrder(const std::vector<Note>& notes) {
-    for (size_t i = 1; i < notes.size(); ++i) {
-        const Note& a = notes[i - 1];
-        const Note& b = notes[i];
-        if (b.time < a.time) return false;
-        if (b.time - a.time <= 0.000001 && static_cast<int32_t>(b.lane) < static_cast<int32_t>(a.lane)) return false;
-    }
-    return true;
+// True when `b` may follow `a` as the chart order leaves them: raw times never
+// fall and, among notes the order groups as simultaneous (within 1 us of the
+// previous one), lanes never fall. A list where every neighbour passes is
+// exactly a list the sort would leave as it is.
+bool followsInChartOrder(const Note& a, const Note& b) {
+    if (b.time < a.time) return false;
+    return b.time - a.time > 0.000001 || static_cast<int32_t>(b.lane) >= static_cast<int32_t>(a.lane);
 }
 
 }  // namespace
@@ -204,6 +197,15 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
     };
     std::array<OpenHold, 4> holds{};
     std::vector<std::string_view> rows;
+    // Every note comes from one of these bytes, so their count bounds the
+    // notes and the list never has to grow and copy itself.
+    size_t noteBytes = 0;
+    for (const char c : section.notes) noteBytes += (c == '1' || c == '2' || c == '4');
+    result.notes.reserve(noteBytes);
+    // Rows come in beat order and time never runs backwards over beats, so the
+    // notes nearly always arrive in chart order; watching for that as they are
+    // made spares big charts a sort.
+    bool ordered = true;
 
     forEachMeasure(section.notes, [&](std::string_view measure, size_t measureIndex) {
         rows.clear();
@@ -229,6 +231,7 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
                     note.kind = NoteKind::Dance;
                     note.beat = beat;
                     note.time = time;
+                    if (!result.notes.empty() && !followsInChartOrder(result.notes.back(), note)) ordered = false;
                     result.notes.push_back(note);
                     if (c != '1') holds[static_cast<size_t>(lane)] = {result.notes.size() - 1, true};
                 } else if (c == '3') {
@@ -249,15 +252,16 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
         return true;
     });
 
-    if (!isInChartOrder(result.notes)) sortNotesInChartOrder(result.notes);
+    if (!ordered) sortNotesInChartOrder(result.notes);
+    if (result.notes.empty()) return result;
     int32_t id = 1;
-    for (Note& note : result.notes) note.id = id++;
-    if (!result.notes.empty()) {
-        result.firstNoteTime = result.notes.front().time;
-        double last = result.notes.front().endOrTime();
-        for (const Note& note : result.notes) last = std::max(last, note.endOrTime());
-        result.lastNoteTime = last;
+    double last = result.notes.front().endOrTime();
+    for (Note& note : result.notes) {
+        note.id = id++;
+        last = std::max(last, note.endOrTime());
     }
+    result.firstNoteTime = result.notes.front().time;
+    result.lastNoteTime = last;
     return result;
 }
 

@@ -259,6 +259,25 @@ TEST(StepManiaReader, StopOnANoteRowPlaysTheNoteFirstAndDelayPlaysItAfter) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(charts[0].notes[i].time, expected[i], 1e-12) << i;
 }
 
+TEST(StepManiaReader, NotesOutOfTimeOrderAreSortedAndRenumbered) {
+    // Timing whose time runs backwards after beat 1 (no file gives this, but
+    // the rows must come out in chart order whatever the timing does).
+    TimingData timing;
+    timing.bpms = {{0, 120}, {1, -60}};
+    StepManiaSection section;
+    section.notes = "0001\n0010\n0100\n1000\n";
+    const StepManiaNoteRows rows = parseNoteRows(section, timing, 2.0);
+    const std::vector<std::pair<double, double>> expected = {{3, 0.5}, {2, 1.5}, {0, 2.0}, {1, 2.5}};  // beat, time
+    ASSERT_EQ(rows.notes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rows.notes[i].id, static_cast<int>(i + 1));
+        EXPECT_DOUBLE_EQ(rows.notes[i].beat, expected[i].first) << i;
+        EXPECT_DOUBLE_EQ(rows.notes[i].time, expected[i].second) << i;
+    }
+    EXPECT_DOUBLE_EQ(rows.firstNoteTime, 0.5);
+    EXPECT_DOUBLE_EQ(rows.lastNoteTime, 2.5);
+}
+
 TEST(StepManiaReader, MeasureRowsSpreadEvenlyOverFourBeats) {
     // Four rows plus a stray "0": five rows, 0.8 beats apart.
     const std::vector<Chart> charts = readText(smFile("#BPMS:0=120;", "1000\n1000\n1000\n1000\n0\n,\n0001\n"));
