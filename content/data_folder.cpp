@@ -1,5 +1,7 @@
 #include "content/data_folder.h"
 
+#include "core/settings.h"
+
 #include <system_error>
 
 #include "core/number_text.h"
@@ -182,6 +184,10 @@ ImportResult scanLibraryFolders(ChartLibrary& library, const std::vector<fs::pat
                     " libraries: " + formatInt(total.newCount) + " new, " + formatInt(total.updatedCount) +
                     " updated, " + formatInt(total.skippedCount) + " skipped." + importResultNotes(notes);
     return total;
+}
+
+std::vector<std::filesystem::path> detectSongFolders(const Settings& settings) {
+    return detectSongFolders(std::string_view(settings.songLibraryPaths));
 }
 
 }  // namespace kestrove

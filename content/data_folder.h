@@ -13,6 +13,8 @@
 
 namespace kestrove {
 
+struct Settings;
+
 // What the folder choices look at: the working folder and the per-user
 // variables by their Windows names ("APPDATA", "LOCALAPPDATA", "USERPROFILE",
 // "HOME"; also "WINEPREFIX" and "USER" for a Wine install). Tests pass their own.
@@ -48,14 +50,8 @@ std::string joinLibraryFolders(const std::vector<std::filesystem::path>& folders
 std::vector<std::filesystem::path> detectSongFolders(std::string_view songLibraryPaths);
 std::vector<std::filesystem::path> detectSongFolders(std::string_view songLibraryPaths,
                                                      const FolderEnvironment& environment);
-// The same from the settings record (kept by the shell, above this folder).
-template <typename SettingsRecord>
-requires requires(const SettingsRecord& settings) {
-    std::string_view(settings.songLibraryPaths);
-}
-std::vector<std::filesystem::path> detectSongFolders(const SettingsRecord& settings) {
-    return detectSongFolders(std::string_view(settings.songLibraryPaths));
-}
+// The same from the settings record.
+std::vector<std::filesystem::path> detectSongFolders(const Settings& settings);
 
 // Imports every folder of the list and sums the counts into one message.
 ImportResult scanLibraryFolders(ChartLibrary& library, const std::vector<std::filesystem::path>& folders);

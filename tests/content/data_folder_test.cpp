@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings.h"
+
 #include <map>
 
 #include "test_support/temp_dir.h"
@@ -123,10 +125,8 @@ TEST(LibraryFolders, DetectsOwnFoldersFirstThenGameFoldersOnce) {
 
 TEST(LibraryFolders, DetectTakesTheSettingsRecordsFolderText) {
     TempDir dir;
-    struct FakeSettings {
-        std::string songLibraryPaths;
-    };
-    const FakeSettings settings{dir.path.string()};
+    Settings settings;
+    settings.songLibraryPaths = dir.path.string();
     const std::vector<fs::path> found = detectSongFolders(settings);
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0], dir.path);
