@@ -166,7 +166,9 @@ TEST(Match, NoFailSoloEndsWhenTheChartAndItsHoldsAreDone) {
     while (match.clock < 6.0) {
         match.updateHolds(0, kAllHeld, kAllHeld, kAllHeld);
         match.update(kFrame);
-        if (match.clock <= 6.0) EXPECT_EQ(match.roundWinner, 0) << match.clock;
+        if (match.clock <= 6.0) {
+            EXPECT_EQ(match.roundWinner, 0) << match.clock;
+        }
     }
     EXPECT_EQ(match.roundWinner, 1);
     EXPECT_EQ(match.roundStats.reason, static_cast<int>(RoundEndReason::ChartComplete));
