@@ -296,6 +296,7 @@ TEST(Match, IntroSkipOnlyMovesForward) {
     EXPECT_DOUBLE_EQ(match.clock, 8.8);
 
     Match fresh;
+    EXPECT_FALSE(fresh.skipForwardTo(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(fresh.skipForwardTo(-4.0));
     EXPECT_EQ(fresh.clock, 0);
 

@@ -323,6 +323,21 @@ TEST(PlayerState, NotesThatCanNeverBeJudgedDoNotKeepItUnfinished) {
     EXPECT_TRUE(holds.hasUnfinishedNotes());
 }
 
+TEST(PlayerState, LanesOutsideTheBoardNeverIndexJunkOrKeys) {
+    Note stray = hold(1.0, 3.0, 0, NoteKind::Attack);
+    stray.lane = static_cast<Direction>(7);
+    Note strayTap = tap(2.0, 0, NoteKind::Defense);
+    strayTap.lane = static_cast<Direction>(-2);
+    PlayerState side = sideWith({stray, strayTap});
+    EXPECT_EQ(side.press(7, NoteKind::Attack, 1.0).judgement, Judgement::Marvelous);
+    const std::vector<HitResult> released = side.updateHolds(1.5, kAllHeld, kAllHeld, kAllHeld);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].label, "Hold released");
+    EXPECT_EQ(side.missNote(1).label, "Miss");
+    EXPECT_EQ(side.landedJunk(), 0);
+    EXPECT_EQ(side.landJunk(-2, 1), 0);
+}
+
 TEST(PlayerState, ResetKeepsNameAndJunkSwitch) {
     PlayerState side = sideWith({tap(1.0, 0)});
     side.setJunkEnabled(false);
