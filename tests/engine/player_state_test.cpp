@@ -300,6 +300,76 @@ TEST(PlayerState, SearchesHoldForNotesOutOfTimeOrder) {
     EXPECT_FALSE(side.notes[0].judged);
 }
 
+// The searches skip judged notes and stop early; they must still pick the
+// note a walk over the whole array would pick.
+TEST(PlayerState, SearchesPickWhatAWholeWalkPicks) {
+    RandomSource random(31);
+    for (int round = 0; round < 12; ++round) {
+        Chart chart;
+        double t = 1.0;
+        for (int i = 0; i < 300; ++i) {
+            const double gap = drawUniform(random);
+            t += gap < 0.3 ? 0.0000004 : gap < 0.5 ? 0.0 : gap * 0.2;
+            Note note = drawUniform(random) < 0.1 ? hold(t, t + 0.5, drawLane(random)) : tap(t, drawLane(random));
+            note.kind = static_cast<NoteKind>(drawLane(random) % 3);
+            chart.notes.push_back(note);
+        }
+        chart.sortNotes();
+        PlayerState side = sideWith(chart.notes);
+        double clock = 0.8;
+        while (clock < t + 3.0) {
+            clock += 1.0 / 240.0;
+            if (drawUniform(random) < 0.5) {
+                const int lane = drawLane(random);
+                const NoteKind kind = static_cast<NoteKind>(drawLane(random) % 3);
+                const double time = clock + (drawUniform(random) - 0.5) * 0.2;
+                const bool battle = kind != NoteKind::Dance;
+                size_t expected = side.notes.size();
+                double best = 0.18;
+                for (size_t i = 0; i < side.notes.size(); ++i) {
+                    const Note& note = side.notes[i];
+                    if (note.judged || static_cast<int>(note.lane) != lane) continue;
+                    if (battle != (note.kind != NoteKind::Dance)) continue;
+                    const double distance = std::round(std::fabs(time - note.time) * 1e9) / 1e9;
+                    if (distance <= best) {
+                        best = distance;
+                        expected = i;
+                    }
+                }
+                const HitResult result = side.press(lane, kind, time);
+                if (expected == side.notes.size()) {
+                    EXPECT_EQ(result.judgement, Judgement::Empty);
+                } else {
+                    EXPECT_TRUE(side.notes[expected].judged);
+                    EXPECT_NE(result.judgement, Judgement::Empty);
+                }
+            }
+            std::optional<NoteKind> due;
+            for (const Note& note : side.notes) {
+                if (!note.judged && note.time <= clock) {
+                    due = note.kind;
+                    break;
+                }
+            }
+            EXPECT_EQ(side.nextDueNoteKind(clock), due);
+            side.missOverdueNotes(clock);
+            for (const Note& note : side.notes) {
+                if (!note.judged) {
+                    EXPECT_LE(clock - note.time, 0.18 + 1e-9);
+                }
+            }
+            side.updateHolds(clock, kAllHeld, kAllHeld, kAllHeld);
+            side.dropOldNotes(clock);
+            for (const Note& note : side.notes) {
+                if (note.judged && !note.isHold()) {
+                    EXPECT_LE(clock - note.time, 2.0);
+                }
+            }
+        }
+        EXPECT_FALSE(side.hasUnfinishedNotes());
+    }
+}
+
 TEST(PlayerState, NearestBattleNoteKind) {
     PlayerState side = sideWith({tap(1.0, 0, NoteKind::Attack), tap(1.2, 0, NoteKind::Defense), tap(1.1, 1, NoteKind::Dance)});
     EXPECT_EQ(side.nearestBattleNoteKind(0, 1.1), NoteKind::Attack);  // tie: earlier note
