@@ -83,11 +83,19 @@ int PlayerState::landJunk(int lane, int amount) {
 
 std::vector<HitResult> PlayerState::landDueJunk(double clock) {
     std::vector<HitResult> results;
-    if (incomingJunk.empty()) return results;
+    const auto isDue = [clock](const JunkDelivery& d) { return d.arrival <= clock; };
+    // The queue is sorted by arrival, so the due deliveries are normally a
+    // prefix; the general walk below only runs when the order was broken.
+    size_t prefix = 0;
+    while (prefix < incomingJunk.size() && isDue(incomingJunk[prefix])) ++prefix;
+    const bool scattered = std::any_of(incomingJunk.begin() + static_cast<std::ptrdiff_t>(prefix), incomingJunk.end(), isDue);
+    if (prefix == 0 && !scattered) return results;
     std::vector<JunkDelivery> staying;
-    staying.reserve(incomingJunk.size());
-    for (JunkDelivery& delivery : incomingJunk) {
-        if (delivery.arrival > clock || std::isnan(delivery.arrival)) {
+    if (scattered) staying.reserve(incomingJunk.size());
+    const size_t walked = scattered ? incomingJunk.size() : prefix;
+    for (size_t i = 0; i < walked; ++i) {
+        JunkDelivery& delivery = incomingJunk[i];
+        if (!isDue(delivery)) {
             staying.push_back(std::move(delivery));
             continue;
         }
@@ -99,7 +107,11 @@ std::vector<HitResult> PlayerState::landDueJunk(double clock) {
         result.label = added > 0 ? delivery.label + " landed +" + std::to_string(added) : delivery.label + " overflow";
         results.push_back(std::move(result));
     }
-    incomingJunk = std::move(staying);
+    if (scattered) {
+        incomingJunk = std::move(staying);
+    } else {
+        incomingJunk.erase(incomingJunk.begin(), incomingJunk.begin() + static_cast<std::ptrdiff_t>(prefix));
+    }
     return results;
 }
 

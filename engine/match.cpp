@@ -294,12 +294,12 @@ void Match::checkRoundEnd() {
         if (opponentOut) return endRound(1, RoundEndReason::OpponentHealthDepleted);
         if (playerOut) return endRound(2, RoundEndReason::PlayerHealthDepleted);
     }
-    const int valueWinner = battleValue(players[0]) < battleValue(players[1]) ? 2 : 1;
+    const auto valueWinner = [this] { return battleValue(players[0]) < battleValue(players[1]) ? 2 : 1; };
     if (chart && clock > chart->lastNoteTime + 2.0 && !players[0].hasUnfinishedNotes()) {
         if (!battle) return endRound(1, RoundEndReason::ChartComplete);
-        if (!players[1].hasUnfinishedNotes()) return endRound(valueWinner, RoundEndReason::ChartComplete);
+        if (!players[1].hasUnfinishedNotes()) return endRound(valueWinner(), RoundEndReason::ChartComplete);
     }
-    if (battle && clock >= roundTimeLimit) endRound(valueWinner, RoundEndReason::TimeLimit);
+    if (battle && clock >= roundTimeLimit) endRound(valueWinner(), RoundEndReason::TimeLimit);
 }
 
 void Match::endRound(int winner, RoundEndReason reason) {

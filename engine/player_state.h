@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,9 +78,9 @@ struct PlayerState {
     // latest finite time seen, the active holds and the latest head among them.
     size_t judgeCursor = 0;
     double timeBackstep = 0;
-    double latestTime = 0;
+    double latestTime = std::numeric_limits<double>::lowest();
     int activeHolds = 0;
-    double latestActiveHoldHead = 0;
+    double latestActiveHoldHead = std::numeric_limits<double>::lowest();
     size_t indexedCount = 0;  // notes.size() the bookkeeping was built for
 
     PlayerState() = default;
