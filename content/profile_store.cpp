@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <system_error>
 
-#include "content/replay_store.h"
+#include "content/record_mode_name.h"
 #include "core/atomic_file.h"
 #include "core/hash.h"
 #include "core/local_time.h"
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/tsv_fields.h"
+#include "engine/player_state.h"
 
 namespace kestrove {
 
@@ -99,7 +100,11 @@ void ProfileStore::recordPlay(const std::string& chartId, const std::string& cha
     p.bestHealth = std::max(p.bestHealth, health);
     p.lastChartId = chartId;
     p.lastChartTitle = chartTitle;
-    p.lastMode = replayModeName(mode);
+    p.lastMode = recordModeName(mode);
+}
+
+void ProfileStore::recordResult(const SongRecord& song, MatchMode mode, const PlayerState& side) {
+    recordPlay(song.id, song.title, mode, side.score, side.maxCombo, side.health);
 }
 
 void ProfileStore::renameActive(const std::string& name) {

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <system_error>
 
+#include "content/record_mode_name.h"
 #include "core/atomic_file.h"
 #include "core/hash.h"
 #include "core/local_time.h"
 #include "core/number_text.h"
 #include "core/tsv_fields.h"
+#include "engine/player_state.h"
 
 namespace kestrove {
 
@@ -31,14 +33,8 @@ std::string steadyTicks() {
 
 }  // namespace
 
-std::string replayModeName(MatchMode mode) {
-    switch (mode) {
-        case MatchMode::Singleplayer: return "Singleplayer";
-        case MatchMode::BotBattle: return "Bot Battle";
-        case MatchMode::LocalMultiplayer: return "Local Multiplayer";
-    }
-    return "Unknown";
-}
+// Replays and summaries name modes as every stored record does.
+std::string replayModeName(MatchMode mode) { return recordModeName(mode); }
 
 bool ReplayStore::open(const std::filesystem::path& dataFolder) {
     dataRoot = dataFolder;
@@ -149,6 +145,10 @@ std::optional<Replay> ReplayStore::finishRecordingWithFigures(int32_t score, int
     sortNewestFirst(replays);
     saveIndex();
     return replay;
+}
+
+std::optional<Replay> ReplayStore::finishRecording(const PlayerState& side) {
+    return finishRecordingWithFigures(side.score, side.maxCombo, side.health, side.clampedAccuracy());
 }
 
 std::optional<Replay> ReplayStore::importReplay(const std::filesystem::path& path, std::string* message) {

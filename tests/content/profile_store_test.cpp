@@ -4,7 +4,9 @@
 
 #include <fstream>
 
+#include "content/replay_store.h"
 #include "core/atomic_file.h"
+#include "engine/player_state.h"
 #include "core/hash.h"
 #include "test_support/temp_dir.h"
 
@@ -86,6 +88,38 @@ TEST(ProfileStore, ActiveMarksAndDroppedRows) {
     ASSERT_TRUE(store.save());
     const std::string text = *readWholeFile(dir.path / "profiles.tsv");
     EXPECT_NE(text.find("\"C\"\t\"t\"\t\"t\"\t1\t2\t3\t4\t5\t\"\"\t\"\"\t\"\"\t\"1\"\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrove
+
+namespace kestrove {
+namespace {
+
+TEST(ProfileStore, RecordResultTakesTheSongAndTheSidesFigures) {
+    TempDir dir;
+    ProfileStore store;
+    store.load(dir.path, "p");
+    SongRecord song;
+    song.id = "abc";
+    song.title = "Song";
+    PlayerState side("p");
+    side.score = 777;
+    side.maxCombo = 12;
+    side.health = 55;
+    store.recordResult(song, MatchMode::Singleplayer, side);
+    EXPECT_EQ(store.profiles[0].lastChartId, "abc");
+    EXPECT_EQ(store.profiles[0].bestScore, 777);
+    EXPECT_EQ(store.profiles[0].bestHealth, 55);
+
+    ReplayStore replays;
+    replays.open(dir.path);
+    replays.beginRecording("abc", "Song", MatchMode::Singleplayer);
+    replays.recordInput(0, Direction::Down, NoteKind::Dance, 2.0);
+    const auto saved = replays.finishRecording(side);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->score, 777);
+    EXPECT_EQ(saved->accuracy, side.clampedAccuracy());
 }
 
 }  // namespace

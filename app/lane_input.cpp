@@ -1,0 +1,31 @@
+#include "app/lane_input.h"
+
+#include "core/input_actions.h"
+#include "core/settings.h"
+#include "engine/match.h"
+
+namespace kestrove {
+
+std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
+                                     double songTime) {
+    if (lane < 0 || lane > 3) return std::nullopt;
+    const bool playerTwo = side != 0;
+    const int sideIndex = playerTwo ? 1 : 0;
+    const auto offset = [lane](InputAction first) {
+        return static_cast<InputAction>(static_cast<int32_t>(first) + lane);
+    };
+    const bool attack = settings.actionPressed(offset(playerTwo ? InputAction::P2AttackLeft : InputAction::P1AttackLeft));
+    const bool defense =
+        settings.actionPressed(offset(playerTwo ? InputAction::P2DefenseLeft : InputAction::P1DefenseLeft));
+    if (!attack && !defense) {
+        if (playerTwo || !settings.actionPressed(danceAction(lane))) return std::nullopt;
+        return match.nearestBattleNoteKind(0, lane, songTime);
+    }
+    if (attack != defense) return attack ? NoteKind::Attack : NoteKind::Defense;
+    const PlayerState& state = match.players[static_cast<size_t>(sideIndex)];
+    if (state.landedJunk() + state.pendingJunk() > 0) return NoteKind::Defense;
+    if (const auto nearest = match.nearestBattleNoteKind(sideIndex, lane, songTime)) return nearest;
+    return NoteKind::Attack;
+}
+
+}  // namespace kestrove

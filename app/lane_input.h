@@ -1,0 +1,20 @@
+// The kind of a lane press in battle play, from the bound attack, defense and
+// dance keys of one side.
+#pragma once
+
+#include <optional>
+
+#include "engine/chart.h"
+
+namespace kestrove {
+
+struct Match;
+struct Settings;
+
+// The kind of this frame's press in the lane of the side (0 player one, any
+// other value player two), or none. A dance key alone only ever hits a
+// battle note; both keys at once pick Defense while the side has junk.
+std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
+                                     double songTime);
+
+}  // namespace kestrove
