@@ -17,13 +17,15 @@ bool isBlank(unsigned char c) {
 
 }  // namespace
 
-std::string trim(std::string_view text) {
+std::string_view trimView(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && isBlank(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && isBlank(static_cast<unsigned char>(text[end - 1]))) --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
+
+std::string trim(std::string_view text) { return std::string(trimView(text)); }
 
 std::string toLower(std::string_view text) {
     std::string out(text);

@@ -13,6 +13,8 @@ namespace kestrove {
 
 // Drops leading and trailing space, tab, LF, VT, FF and CR.
 std::string trim(std::string_view text);
+// The same without copying: a view into the given text.
+std::string_view trimView(std::string_view text);
 
 // 'A'..'Z' become lower case; every other byte stays.
 std::string toLower(std::string_view text);

@@ -30,16 +30,6 @@ std::vector<Chart> fail(std::string* error, const char* message) {
     return {};
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimView(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 const std::string* findValue(const KeyValues& map, std::string_view key) {
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;

@@ -22,20 +22,6 @@ std::vector<Chart> fail(std::string* error, const char* message) {
     return {};
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A view-only trim: note rows are the bulk of a chart file, and copying each
-// one just to trim it would dominate reading.
-std::string_view trimView(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 // Calls `visit` with each measure (the pieces between ',') and its index.
 template <typename Visit>
 void forEachMeasure(std::string_view notes, Visit&& visit) {
