@@ -1,0 +1,188 @@
+#include "engine/chart_snapshot.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/number_text.h"
+#include "core/text.h"
+#include "engine/chart_text.h"
+
+namespace kestrove {
+
+namespace {
+
+constexpr const char* kHeader = "KESTROVE_CHART";
+constexpr const char* kHeaderMissing = "Chart snapshot header missing.";
+constexpr const char* kNoNotes = "Chart snapshot had no notes.";
+constexpr const char* kTooLarge = "Chart snapshot is too large.";
+
+std::optional<Chart> fail(std::string* error, const char* message) {
+    if (error) *error = message;
+    return std::nullopt;
+}
+
+void writeMetaLine(std::string& out, std::string_view key, std::string_view value) {
+    out += "META\t";
+    out += key;
+    out += '\t';
+    out += percentEscape(value);
+    out += '\n';
+}
+
+std::string fixedSix(double value) { return formatDoubleFixed(value, 6); }
+
+void applySnapshotMeta(Chart& chart, std::string_view key, const std::string& value) {
+    if (key == "title") chart.title = value;
+    else if (key == "artist") chart.artist = value;
+    else if (key == "stepType") chart.stepType = value;
+    else if (key == "difficulty") chart.difficulty = value;
+    else if (key == "format") chart.format = value;
+    else if (key == "sourcePath") chart.sourcePath = std::filesystem::path(value);
+    else if (key == "musicPath") chart.musicPath = std::filesystem::path(value);
+    else if (key == "bannerPath") chart.bannerPath = std::filesystem::path(value);
+    else if (key == "backgroundPath") chart.backgroundPath = std::filesystem::path(value);
+    else if (key == "meter") chart.meter = parseIntOr(value, chart.meter);
+    else if (key == "chartIndex") chart.chartIndex = parseIntOr(value, chart.chartIndex);
+    else if (key == "audioLeadIn") chart.audioLeadIn = parseChartDoubleOr(value, chart.audioLeadIn);
+    else if (key == "minBpm") chart.minBpm = parseChartDoubleOr(value, chart.minBpm);
+    else if (key == "maxBpm") chart.maxBpm = parseChartDoubleOr(value, chart.maxBpm);
+    else if (key == "firstNoteTime") chart.firstNoteTime = parseChartDoubleOr(value, chart.firstNoteTime);
+    else if (key == "lastNoteTime") chart.lastNoteTime = parseChartDoubleOr(value, chart.lastNoteTime);
+    else if (key == "previewStart") chart.previewStart = parseChartDoubleOr(value, chart.previewStart);
+    else if (key == "previewLength") chart.previewLength = parseChartDoubleOr(value, chart.previewLength);
+}
+
+Note readNote(const std::vector<std::string>& fields, size_t notesSoFar) {
+    Note note;
+    note.id = parseIntOr(fields[1], static_cast<int32_t>(notesSoFar + 1));
+    note.lane = static_cast<Direction>(std::clamp(parseIntOr(fields[2], 0), 0, 3));
+    const int32_t kind = parseIntOr(fields[3], 0);
+    note.kind = kind == 0 ? NoteKind::Dance : kind == 2 ? NoteKind::Defense : NoteKind::Attack;
+    note.beat = parseChartDoubleOr(fields[4], 0);
+    note.time = parseChartDoubleOr(fields[5], 0);
+    note.endBeat = parseChartDoubleOr(fields[6], 0);
+    note.endTime = parseChartDoubleOr(fields[7], 0);
+    // A tap carries no end, so a stray end value can never make a later step
+    // (a modifier, the fingerprint) treat it differently from the same tap read
+    // from its song file.
+    if (!note.isHold()) {
+        note.endBeat = 0;
+        note.endTime = 0;
+    }
+    return note;
+}
+
+}  // namespace
+
+std::string percentEscape(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string percentUnescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string writeChartSnapshot(const Chart& chart) {
+    std::string out;
+    out.reserve(1024 + chart.notes.size() * 64);
+    out += kHeader;
+    out += "\t1\n";
+    writeMetaLine(out, "title", chart.title);
+    writeMetaLine(out, "artist", chart.artist);
+    writeMetaLine(out, "stepType", chart.stepType);
+    writeMetaLine(out, "difficulty", chart.difficulty);
+    writeMetaLine(out, "format", chart.format);
+    writeMetaLine(out, "sourcePath", chart.sourcePath.string());
+    writeMetaLine(out, "musicPath", chart.musicPath.string());
+    writeMetaLine(out, "bannerPath", chart.bannerPath.string());
+    writeMetaLine(out, "backgroundPath", chart.backgroundPath.string());
+    writeMetaLine(out, "meter", formatInt(chart.meter));
+    writeMetaLine(out, "audioLeadIn", fixedSix(chart.audioLeadIn));
+    writeMetaLine(out, "minBpm", fixedSix(chart.minBpm));
+    writeMetaLine(out, "maxBpm", fixedSix(chart.maxBpm));
+    writeMetaLine(out, "firstNoteTime", fixedSix(chart.firstNoteTime));
+    writeMetaLine(out, "lastNoteTime", fixedSix(chart.lastNoteTime));
+    writeMetaLine(out, "previewStart", fixedSix(chart.previewStart));
+    writeMetaLine(out, "previewLength", fixedSix(chart.previewLength));
+    writeMetaLine(out, "chartIndex", formatInt(chart.chartIndex));
+    for (const Note& note : chart.notes) {
+        out += "NOTE\t";
+        out += formatInt(note.id);
+        out += '\t';
+        out += formatInt(static_cast<int32_t>(note.lane));
+        out += '\t';
+        out += formatInt(static_cast<int32_t>(note.kind));
+        out += '\t';
+        out += formatDoubleExact(note.beat);
+        out += '\t';
+        out += formatDoubleExact(note.time);
+        out += '\t';
+        out += formatDoubleExact(note.endBeat);
+        out += '\t';
+        out += formatDoubleExact(note.endTime);
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* error) {
+    if (text.size() > kSnapshotMaxBytes) return fail(error, kTooLarge);
+    Chart chart;
+    bool headerSeen = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.size() > kSnapshotMaxLineBytes) continue;
+        const std::vector<std::string> fields = splitTabFields(line);
+        if (fields.empty()) continue;
+        if (fields[0] == kHeader) {
+            headerSeen = true;
+        } else if (fields[0] == "META" && fields.size() >= 2) {
+            // An empty value is written as a trailing tab, which the split
+            // drops; it still means the empty text (an empty format must not
+            // come back as the default one).
+            applySnapshotMeta(chart, fields[1], fields.size() >= 3 ? percentUnescape(fields[2]) : std::string());
+        } else if (fields[0] == "NOTE" && fields.size() >= 8) {
+            if (chart.notes.size() >= kSnapshotMaxNotes) return fail(error, kTooLarge);
+            chart.notes.push_back(readNote(fields, chart.notes.size()));
+        }
+    }
+    if (!headerSeen) return fail(error, kHeaderMissing);
+    if (chart.notes.empty()) return fail(error, kNoNotes);
+    chart.firstNoteTime = chart.notes.front().time;
+    double last = chart.notes.front().endOrTime();
+    for (const Note& note : chart.notes) last = std::max(last, note.endOrTime());
+    chart.lastNoteTime = last;
+    return chart;
+}
+
+}  // namespace kestrove

@@ -1,0 +1,42 @@
+// The chart snapshot (".kvc"): the system's own text form of one loaded chart,
+// every field and every note already in seconds, so a chart from another
+// machine can be stored and played without its song file.
+//
+// Text: "KESTROVE_CHART<TAB>1", then "META<TAB>key<TAB>value" lines (values
+// percent-escaped), then "NOTE" lines of id, lane, kind, beat, time, endBeat
+// and endTime. Lines end with LF; a CR before it is tolerated when reading.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/chart.h"
+
+namespace kestrove {
+
+// What the reader accepts, so that a hostile text cannot make it build an
+// unbounded chart. A chart written by this system stays far below them.
+inline constexpr size_t kSnapshotMaxBytes = size_t{32} << 20;     // whole text
+inline constexpr size_t kSnapshotMaxLineBytes = size_t{1} << 20;  // one line; longer lines are skipped
+inline constexpr size_t kSnapshotMaxNotes = 250000;
+
+// The snapshot text of a chart. Cannot fail.
+std::string writeChartSnapshot(const Chart& chart);
+
+// '%', TAB, LF and CR become '%' and two upper-case hex digits; all else stays.
+std::string percentEscape(std::string_view text);
+
+// A '%' followed by two hex digits (either case) becomes that byte; any other
+// byte, a lone '%' included, is copied unchanged.
+std::string percentUnescape(std::string_view text);
+
+// Reads a snapshot text. Bad lines are skipped, unreadable or non-finite
+// numbers keep the field's value (META) or fall back to 0 (NOTE), lanes are
+// clamped to 0..3; notes keep the text's order and ids. On failure: empty, and
+// `error` (when given) receives "Chart snapshot header missing.", "Chart
+// snapshot had no notes." or "Chart snapshot is too large.".
+std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* error = nullptr);
+
+}  // namespace kestrove

@@ -1,0 +1,40 @@
+// A bounded mutation loop for reader robustness tests: random byte changes,
+// cuts, inserted tokens and copied runs applied to seed texts.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kestrove {
+
+// Calls `check` with mutated copies of the seeds until `seconds` have passed;
+// the generator is seeded so a failing round can be replayed. Returns the
+// number of rounds run.
+template <class Check>
+int runMutationLoop(const std::vector<std::string>& seeds, const std::vector<std::string>& tokens, uint32_t seed,
+                    int seconds, Check check) {
+    std::mt19937 rng(seed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int rounds = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string text = seeds[rng() % seeds.size()];
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = rng() % text.size();
+            switch (rng() % 4) {
+                case 0: text[at] = static_cast<char>(rng()); break;
+                case 1: text.erase(at, 1 + rng() % 16); break;
+                case 2: text.insert(at, tokens[rng() % tokens.size()]); break;
+                default: text.insert(at, text.substr(rng() % text.size(), rng() % 64)); break;
+            }
+        }
+        check(text);
+        ++rounds;
+    }
+    return rounds;
+}
+
+}  // namespace kestrove
