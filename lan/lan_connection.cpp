@@ -42,10 +42,15 @@ bool isRunning(LanConnection& lan) {
     return lan.running;
 }
 
-void queueEvent(LanConnection& lan, LanEvent event) {
-    std::lock_guard lock(lan.mutex);
+// Caller holds the mutex.
+void appendEvent(LanConnection& lan, LanEvent& event) {
     if (event.kind == LanEventKind::ChartReceived) lan.queuedNotes += event.chart.notes.size();
     lan.events.push_back(std::move(event));
+}
+
+void queueEvent(LanConnection& lan, LanEvent event) {
+    std::lock_guard lock(lan.mutex);
+    appendEvent(lan, event);
 }
 
 // Status before event, as the main thread expects.
@@ -58,10 +63,7 @@ void fail(LanConnection& lan, const std::string& text) {
 // link is stopping.
 bool deliver(LanConnection& lan, std::vector<LanEvent>& batch) {
     std::unique_lock lock(lan.mutex);
-    for (LanEvent& event : batch) {
-        if (event.kind == LanEventKind::ChartReceived) lan.queuedNotes += event.chart.notes.size();
-        lan.events.push_back(std::move(event));
-    }
+    for (LanEvent& event : batch) appendEvent(lan, event);
     batch.clear();
     lan.queueRoom.wait(lock, [&] {
         return !lan.running || (lan.events.size() < kLanMaxQueuedEvents && lan.queuedNotes < kLanMaxQueuedNotes);

@@ -426,20 +426,25 @@ TEST(LanConnection, AFloodFillsTheQueueOnlyToItsBoundAndLosesNothing) {
         }
         senderDone = true;
     });
-    // Without draining, the host stops reading and TCP stalls the sender.
-    int64_t last = -1;
+    // Without draining, the queue fills to its bound and then stays there:
+    // the host stops reading and TCP stalls the sender.
+    const auto queued = [&] {
+        std::lock_guard lock(link.host.lan.mutex);
+        return link.host.lan.events.size();
+    };
+    ASSERT_TRUE(waitFor([&] { return queued() >= kLanMaxQueuedEvents; }));
+    int64_t last = linesSent;
     auto stillSince = Clock::now();
-    while (Clock::now() - stillSince < 300ms) {
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(waitFor([&] {
         if (linesSent != last) {
             last = linesSent;
             stillSince = Clock::now();
         }
-    }
-    ASSERT_GT(last, static_cast<int64_t>(kLanMaxQueuedEvents));
+        return Clock::now() - stillSince > 200ms;
+    }, 10000ms));
+    EXPECT_LE(queued(), kLanMaxQueuedEvents + 4096);
     std::vector<LanEvent> first = link.host.lan.drainEvents();
     EXPECT_GE(first.size(), kLanMaxQueuedEvents);
-    EXPECT_LE(first.size(), kLanMaxQueuedEvents + 4096);
     // Draining lets the stream go on, with every press in order.
     std::vector<LanEvent> seen = std::move(first);
     ASSERT_TRUE(drainUntil(link.host.lan, seen, hasCount(3 * kLanMaxQueuedEvents)));
