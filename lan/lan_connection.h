@@ -34,7 +34,7 @@ inline constexpr size_t kLanMaxQueuedNotes = 2 * kLanMaxChartNotes;
 
 struct LanConnection {
     std::thread worker;
-    // Guards every field from here to `listeningSocket`; held only for short
+    // Guards every field from here to `queuedNotes`; held only for short
     // steps that never block.
     std::mutex mutex;
     std::deque<LanEvent> events;
