@@ -1,0 +1,226 @@
+#include "lan/lan_protocol.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "core/number_text.h"
+#include "core/text.h"
+#include "engine/chart_text.h"
+
+namespace kestrove {
+
+namespace {
+
+bool isStreamSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+Direction clampedDirection(int32_t value) { return static_cast<Direction>(std::clamp(value, 0, 3)); }
+
+Note readLanNote(const std::vector<std::string>& fields, size_t notesSoFar) {
+    Note note;
+    note.id = parseLanInt(fields[1], static_cast<int32_t>(std::min<size_t>(notesSoFar + 1, INT32_MAX)));
+    note.lane = clampedDirection(parseLanInt(fields[2], 0));
+    note.kind = static_cast<NoteKind>(normalizeLanNoteKind(parseLanInt(fields[3], 0)));
+    note.beat = parseLanDouble(fields[4], 0);
+    note.time = parseLanDouble(fields[5], 0);
+    if (fields.size() >= 8) {
+        note.endBeat = parseLanDouble(fields[6], 0);
+        note.endTime = parseLanDouble(fields[7], 0);
+    }
+    return note;
+}
+
+void finishChart(Chart& chart) {
+    if (!chart.notes.empty()) {
+        chart.firstNoteTime = chart.notes.front().time;
+        double last = chart.notes.front().endOrTime();
+        for (const Note& note : chart.notes) last = std::max(last, note.endOrTime());
+        chart.lastNoteTime = last;
+    }
+    chart.sourcePath.clear();
+    chart.musicPath.clear();
+}
+
+LanEvent eventOf(LanEventKind kind, const char* text) {
+    LanEvent event;
+    event.kind = kind;
+    event.text = text;
+    return event;
+}
+
+}  // namespace
+
+std::string escapeLanField(std::string_view text) { return percentEscape(text); }
+
+std::string unescapeLanField(std::string_view text) { return percentUnescape(text); }
+
+int32_t parseLanInt(std::string_view text, int32_t fallback) {
+    size_t at = 0;
+    while (at < text.size() && isStreamSpace(text[at])) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    uint64_t magnitude = 0;
+    const char* begin = text.data() + at;
+    const auto result = std::from_chars(begin, text.data() + text.size(), magnitude);
+    if (result.ec != std::errc() || result.ptr == begin) return fallback;
+    const uint64_t limit = negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX};
+    if (magnitude > limit) return fallback;
+    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return static_cast<int32_t>(value);
+}
+
+double parseLanDouble(std::string_view text, double fallback) { return parseChartDoubleOr(text, fallback); }
+
+int32_t normalizeLanNoteKind(int32_t kind) { return kind == 0 || kind == 2 ? kind : 1; }
+
+void applyLanMetaField(Chart& chart, const std::vector<std::string>& fields) {
+    if (fields.size() < 3) return;
+    const std::string& key = fields[1];
+    const std::string value = unescapeLanField(fields[2]);
+    if (key == "title") chart.title = value;
+    else if (key == "artist") chart.artist = value;
+    else if (key == "stepType") chart.stepType = value;
+    else if (key == "difficulty") chart.difficulty = value;
+    else if (key == "format") chart.format = value;
+    else if (key == "sourcePath") chart.sourcePath = std::filesystem::path(value);
+    else if (key == "musicPath") chart.musicPath = std::filesystem::path(value);
+    else if (key == "meter") chart.meter = parseLanInt(value, chart.meter);
+    else if (key == "audioLeadIn") chart.audioLeadIn = parseLanDouble(value, chart.audioLeadIn);
+    else if (key == "minBpm") chart.minBpm = parseLanDouble(value, chart.minBpm);
+    else if (key == "maxBpm") chart.maxBpm = parseLanDouble(value, chart.maxBpm);
+    else if (key == "chartIndex") chart.chartIndex = parseLanInt(value, chart.chartIndex);
+}
+
+std::string lanMetaLine(std::string_view key, std::string_view value) {
+    std::string line = "META\t";
+    line += key;
+    line += '\t';
+    line += escapeLanField(value);
+    return line;
+}
+
+std::vector<std::string> lanChartLines(const Chart& chart) {
+    std::vector<std::string> lines;
+    lines.reserve(chart.notes.size() + 14);
+    lines.emplace_back("CHART_BEGIN");
+    lines.push_back(lanMetaLine("title", chart.title));
+    lines.push_back(lanMetaLine("artist", chart.artist));
+    lines.push_back(lanMetaLine("stepType", chart.stepType));
+    lines.push_back(lanMetaLine("difficulty", chart.difficulty));
+    lines.push_back(lanMetaLine("format", chart.format));
+    lines.push_back(lanMetaLine("sourcePath", chart.sourcePath.string()));
+    lines.push_back(lanMetaLine("musicPath", chart.musicPath.string()));
+    lines.push_back(lanMetaLine("meter", formatInt(chart.meter)));
+    lines.push_back(lanMetaLine("audioLeadIn", formatDoubleFixed(chart.audioLeadIn, 6)));
+    lines.push_back(lanMetaLine("minBpm", formatDoubleFixed(chart.minBpm, 6)));
+    lines.push_back(lanMetaLine("maxBpm", formatDoubleFixed(chart.maxBpm, 6)));
+    lines.push_back(lanMetaLine("chartIndex", formatInt(chart.chartIndex)));
+    for (const Note& note : chart.notes) {
+        std::string line = "NOTE\t";
+        line += formatInt(note.id);
+        line += '\t';
+        line += formatInt(static_cast<int32_t>(note.lane));
+        line += '\t';
+        line += formatInt(static_cast<int32_t>(note.kind));
+        line += '\t';
+        line += formatDoubleExact(note.beat);
+        line += '\t';
+        line += formatDoubleExact(note.time);
+        line += '\t';
+        line += formatDoubleExact(note.endBeat);
+        line += '\t';
+        line += formatDoubleExact(note.endTime);
+        lines.push_back(std::move(line));
+    }
+    lines.emplace_back("CHART_END");
+    return lines;
+}
+
+std::string lanInputLine(bool playerTwo, Direction direction, NoteKind kind, double songTime) {
+    std::string line = playerTwo ? "INPUT\t2\t" : "INPUT\t1\t";
+    line += formatInt(static_cast<int32_t>(direction));
+    line += '\t';
+    line += formatInt(static_cast<int32_t>(kind));
+    line += '\t';
+    line += formatDoubleExact(songTime);
+    return line;
+}
+
+std::string lanBurstLine(bool playerTwo) { return playerTwo ? "BURST\t2" : "BURST\t1"; }
+
+bool handleLanLine(LanLineReader& reader, std::string_view line, std::vector<LanEvent>& out, std::string& error) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == "CHART_BEGIN") {
+        reader.chart.emplace();
+        reader.chart->audioLeadIn = 2.0;
+        reader.chart->format = "LAN";
+        return true;
+    }
+    if (line == "CHART_END") {
+        if (!reader.chart) return true;
+        LanEvent event = eventOf(LanEventKind::ChartReceived, "Chart received.");
+        event.chart = std::move(*reader.chart);
+        reader.chart.reset();
+        finishChart(event.chart);
+        out.push_back(std::move(event));
+        return true;
+    }
+    const std::vector<std::string> fields = splitTabFields(line);
+    if (fields.empty()) return true;
+    const std::string& type = fields[0];
+    if (reader.chart && type == "META") {
+        applyLanMetaField(*reader.chart, fields);
+    } else if (reader.chart && type == "NOTE" && fields.size() >= 6) {
+        if (reader.chart->notes.size() >= kLanMaxChartNotes) {
+            error = "LAN peer sent a chart with too many notes.";
+            return false;
+        }
+        reader.chart->notes.push_back(readLanNote(fields, reader.chart->notes.size()));
+    } else if (type == "INPUT" && fields.size() >= 5) {
+        LanEvent event = eventOf(LanEventKind::RemoteInput, "Remote input.");
+        event.playerTwo = fields[1] == "2";
+        event.direction = clampedDirection(parseLanInt(fields[2], 0));
+        event.noteKind = static_cast<NoteKind>(normalizeLanNoteKind(parseLanInt(fields[3], 1)));
+        event.songTime = parseLanDouble(fields[4], 0);
+        out.push_back(std::move(event));
+    } else if (type == "BURST" && fields.size() >= 2) {
+        LanEvent event = eventOf(LanEventKind::RemoteBurst, "Remote burst.");
+        event.burstPlayerTwo = fields[1] == "2";
+        out.push_back(std::move(event));
+    }
+    return true;
+}
+
+bool feedLanBytes(LanLineReader& reader, std::string_view bytes, std::vector<LanEvent>& out, std::string& error) {
+    while (!bytes.empty()) {
+        const size_t feed = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, feed);
+        // Checked before appending, so an endless line never holds more than
+        // the limit in memory.
+        if (reader.pending.size() + piece.size() > kLanMaxLineBytes) {
+            error = "LAN peer sent a line that is too long.";
+            return false;
+        }
+        if (feed == std::string_view::npos) {
+            reader.pending.append(piece);
+            return true;
+        }
+        bool handled = true;
+        if (reader.pending.empty()) {
+            handled = handleLanLine(reader, piece, out, error);
+        } else {
+            reader.pending.append(piece);
+            const std::string line = std::move(reader.pending);
+            reader.pending.clear();
+            handled = handleLanLine(reader, line, out, error);
+        }
+        if (!handled) return false;
+        bytes.remove_prefix(feed + 1);
+    }
+    return true;
+}
+
+}  // namespace kestrove
