@@ -107,6 +107,23 @@ std::string percentUnescape(std::string_view text) {
     return out;
 }
 
+void appendNoteLine(std::string& out, const Note& note) {
+    out += "NOTE\t";
+    out += formatInt(note.id);
+    out += '\t';
+    out += formatInt(static_cast<int32_t>(note.lane));
+    out += '\t';
+    out += formatInt(static_cast<int32_t>(note.kind));
+    out += '\t';
+    out += formatDoubleExact(note.beat);
+    out += '\t';
+    out += formatDoubleExact(note.time);
+    out += '\t';
+    out += formatDoubleExact(note.endBeat);
+    out += '\t';
+    out += formatDoubleExact(note.endTime);
+}
+
 std::string writeChartSnapshot(const Chart& chart) {
     std::string out;
     out.reserve(1024 + chart.notes.size() * 64);
@@ -131,20 +148,7 @@ std::string writeChartSnapshot(const Chart& chart) {
     writeMetaLine(out, "previewLength", fixedSix(chart.previewLength));
     writeMetaLine(out, "chartIndex", formatInt(chart.chartIndex));
     for (const Note& note : chart.notes) {
-        out += "NOTE\t";
-        out += formatInt(note.id);
-        out += '\t';
-        out += formatInt(static_cast<int32_t>(note.lane));
-        out += '\t';
-        out += formatInt(static_cast<int32_t>(note.kind));
-        out += '\t';
-        out += formatDoubleExact(note.beat);
-        out += '\t';
-        out += formatDoubleExact(note.time);
-        out += '\t';
-        out += formatDoubleExact(note.endBeat);
-        out += '\t';
-        out += formatDoubleExact(note.endTime);
+        appendNoteLine(out, note);
         out += '\n';
     }
     return out;

@@ -32,6 +32,10 @@ std::string percentEscape(std::string_view text);
 // byte, a lone '%' included, is copied unchanged.
 std::string percentUnescape(std::string_view text);
 
+// Appends one note's "NOTE" line without its line end: id, lane, kind and the
+// four times as exact doubles. The LAN protocol sends notes in the same form.
+void appendNoteLine(std::string& out, const Note& note);
+
 // Reads a snapshot text. Bad lines are skipped, unreadable or non-finite
 // numbers keep the field's value (META) or fall back to 0 (NOTE), lanes are
 // clamped to 0..3; notes keep the text's order and ids. On failure: empty, and

@@ -119,20 +119,8 @@ std::vector<std::string> lanChartLines(const Chart& chart) {
     lines.push_back(lanMetaLine("maxBpm", formatDoubleFixed(chart.maxBpm, 6)));
     lines.push_back(lanMetaLine("chartIndex", formatInt(chart.chartIndex)));
     for (const Note& note : chart.notes) {
-        std::string line = "NOTE\t";
-        line += formatInt(note.id);
-        line += '\t';
-        line += formatInt(static_cast<int32_t>(note.lane));
-        line += '\t';
-        line += formatInt(static_cast<int32_t>(note.kind));
-        line += '\t';
-        line += formatDoubleExact(note.beat);
-        line += '\t';
-        line += formatDoubleExact(note.time);
-        line += '\t';
-        line += formatDoubleExact(note.endBeat);
-        line += '\t';
-        line += formatDoubleExact(note.endTime);
+        std::string line;
+        appendNoteLine(line, note);
         lines.push_back(std::move(line));
     }
     lines.emplace_back("CHART_END");
