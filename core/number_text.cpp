@@ -41,7 +41,10 @@ std::optional<double> parseFiniteDoublePrefix(std::string_view text, size_t* con
     const char* end = text.data() + text.size();
     // from_chars refuses a leading '+', which the formats we read may carry.
     const char* start = begin;
-    if (start != end && *start == '+') ++start;
+    if (start != end && *start == '+') {
+        ++start;
+        if (start != end && (*start == '-' || *start == '+')) return std::nullopt;
+    }
     const auto result = std::from_chars(start, end, value, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     if (consumed) *consumed = static_cast<size_t>(result.ptr - begin);

@@ -29,6 +29,8 @@ TEST(NumberText, ReadersRefuseNonFiniteAndGarbage) {
     EXPECT_EQ(parseFiniteDouble("1e999"), std::nullopt);
     EXPECT_EQ(parseFiniteDouble("1.5x"), std::nullopt);
     EXPECT_EQ(parseFiniteDouble(" +2.5 "), 2.5);
+    EXPECT_EQ(parseFiniteDouble("+-5"), std::nullopt);
+    EXPECT_EQ(parseFiniteDouble("++5"), std::nullopt);
     EXPECT_EQ(parseInt32("2147483648"), std::nullopt);
     EXPECT_EQ(parseInt32("-12"), -12);
     EXPECT_EQ(parseInt64("9223372036854775807"), std::numeric_limits<int64_t>::max());
