@@ -10,13 +10,13 @@ namespace kestrove {
 
 namespace {
 
-// The song time of an event: the finite number at the start of the field, 0
-// for text that is no number, and none for nan or infinity, which would
-// otherwise reach the match clock.
+// The song time of an event: the number at the start of the field (leading
+// white space skipped), 0 for text that is no number, and none for nan or
+// infinity, which would otherwise reach the match clock.
 std::optional<double> eventTime(std::string_view field) {
-    if (const auto value = parseFiniteDoublePrefix(field)) return *value;
-    if (!std::isfinite(parseDoubleOr(field, 0.0))) return std::nullopt;
-    return 0.0;
+    const double value = parseDoubleOr(field, 0.0);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST(MatchState, EventRowsAreValidatedAndClamped) {
         {"3|1|relay|input|-2|-1|2.25|99", true, 0, 0, 2.25},
         {"3|1|relay|input|1|1|soon|99", true, 1, 1, 0.0},
         {"3|1|relay|input|1|1|1.5e2|99", true, 1, 1, 150.0},
+        {"3|1|relay|input|1|1| 12.5|99", true, 1, 1, 12.5},
+        {"3|1|relay|input|1|1|+0.5s|99", true, 1, 1, 0.5},
         {"3|1|relay|input|1|1|nan|99", false},
         {"3|1|relay|input|1|1|-inf|99", false},
         {"3|1|relay|input|1|1|infinity|99", false},
