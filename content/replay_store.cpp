@@ -169,15 +169,21 @@ std::optional<Replay> ReplayStore::importReplay(const std::filesystem::path& pat
     // The same replay imported again replaces its entry; a different replay
     // that happens to carry the id of one already kept gets a fresh id, so an
     // import never overwrites the player's own replay.
+    // A fresh id that already holds this same replay (an earlier import of
+    // it) is taken again, so importing it twice still keeps one entry.
     auto sameId = [&](const Replay& entry) { return entry.id == replay.id; };
-    auto clash = std::find_if(replays.begin(), replays.end(), [&](const Replay& entry) {
-        return sameId(entry) && (entry.chartId != replay.chartId || entry.inputChecksum != replay.inputChecksum);
-    });
-    if (clash != replays.end()) {
+    auto heldByOther = [&]() {
+        return std::any_of(replays.begin(), replays.end(), [&](const Replay& entry) {
+            return sameId(entry) && (entry.chartId != replay.chartId || entry.inputChecksum != replay.inputChecksum);
+        });
+    };
+    if (heldByOther()) {
         const std::string stem = replay.id;
-        for (int attempt = 1; std::any_of(replays.begin(), replays.end(), sameId); ++attempt) {
+        int attempt = 0;
+        do {
+            ++attempt;
             replay.id = stem + "-" + fnv1aHex(replay.inputChecksum + "|" + std::to_string(attempt)).substr(0, 8);
-        }
+        } while (heldByOther());
     }
     replay.file = replaysDir / (replay.id + ".kvr");
     if (!writeReplayFile(replay)) {

@@ -116,6 +116,11 @@ TEST(ReplayStore, ImportTwiceKeepsOneEntryAndAClashGetsAFreshId) {
     EXPECT_NE(clash->id, "DroppedReplay");
     EXPECT_EQ(store.replays.size(), 2u);
     EXPECT_EQ(store.readReplayFile(*first)->inputs.at(0).time, 1.0);
+    // Importing that other replay again lands on the id it was given, not on a third one.
+    const auto clashAgain = store.importReplay(other, &message);
+    ASSERT_TRUE(clashAgain.has_value());
+    EXPECT_EQ(clashAgain->id, clash->id);
+    EXPECT_EQ(store.replays.size(), 2u);
 
     writeText(other, "not a replay");
     EXPECT_FALSE(store.importReplay(other, &message).has_value());
