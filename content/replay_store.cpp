@@ -37,7 +37,11 @@ std::string steadyTicks() {
 std::string replayModeName(MatchMode mode) { return recordModeName(mode); }
 
 bool ReplayStore::open(const std::filesystem::path& dataFolder) {
-    dataRoot = dataFolder;
+    // The index stores absolute file paths and joins relative ones to the data
+    // folder, so a relative data folder would be joined twice after a restart.
+    std::error_code absoluteError;
+    dataRoot = std::filesystem::absolute(dataFolder, absoluteError);
+    if (absoluteError) dataRoot = dataFolder;
     replaysDir = dataRoot / "replays";
     indexPath = dataRoot / "replays.tsv";
     summariesPath = dataRoot / "match_summaries.tsv";

@@ -53,6 +53,21 @@ TEST(ReplayStore, RecordFinishAndWatchAgainAcrossRestart) {
     EXPECT_EQ(again.replayCount("other"), 0);
 }
 
+TEST(ReplayStore, RelativeDataFolderFindsItsReplaysAfterRestart) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path);
+    {
+        ReplayStore store;
+        store.open("data");
+        ASSERT_TRUE(recordPlay(store, "c", 1.0).has_value());
+        ReplayStore again;
+        again.open("data");
+        EXPECT_TRUE(again.loadLatestReplay("c").has_value());
+    }
+    fs::current_path(before);
+}
+
 TEST(ReplayStore, NothingRecordedMeansNothingWritten) {
     TempDir dir;
     ReplayStore store;
