@@ -38,7 +38,10 @@ struct Note {
     bool holdActive = false;
     bool holdDone = false;
 
-    bool isHold() const { return endTime > time + kHoldMinLength; }
+    // A tap's end is 0, which would lie "after" the head of a tap placed
+    // before the play clock's start; an end of exactly 0 therefore never
+    // makes a hold.
+    bool isHold() const { return endTime != 0 && endTime > time + kHoldMinLength; }
     // A hold's end time, else the head's time.
     double endOrTime() const { return isHold() ? endTime : time; }
 };

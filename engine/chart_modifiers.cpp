@@ -100,7 +100,7 @@ void Chart::applyModifiers(const Settings& settings) {
         // where the audio starts.
         const auto moved = [&](double t) { return (t - audioLeadIn) / rate + audioLeadIn + offset; };
         for (Note& note : notes) {
-            const bool hold = note.endTime > note.time + 0.0001;
+            const bool hold = note.isHold();
             note.time = moved(note.time);
             if (hold) note.endTime = moved(note.endTime);
         }

@@ -285,5 +285,21 @@ TEST(ChartModifiers, ATapWithAStaleEndNeverBecomesAHold) {
     }
 }
 
+TEST(ChartModifiers, ATapBeforeTheClockStartStaysATap) {
+    // Its end 0 lies after its head; moving the head must not move that end.
+    for (const auto& [rate, offsetMs] : std::vector<std::pair<float, float>>{{2, 0}, {0.5f, 0}, {1, -50}, {1, 50}}) {
+        Chart chart;
+        chart.audioLeadIn = 2;
+        chart.notes = {makeNote(-3, 1)};
+        Settings settings;
+        settings.playbackRate = rate;
+        settings.chartOffsetMs = offsetMs;
+        chart.applyModifiers(settings);
+        EXPECT_FALSE(chart.notes[0].isHold()) << rate << " " << offsetMs;
+        EXPECT_EQ(chart.notes[0].endTime, 0) << rate << " " << offsetMs;
+        EXPECT_EQ(chart.lastNoteTime, chart.notes[0].time) << rate << " " << offsetMs;
+    }
+}
+
 }  // namespace
 }  // namespace kestrove

@@ -73,6 +73,22 @@ TEST(ChartModel, LastNoteTimeIsLatestEndAndHoldRuleIsStrict) {
     EXPECT_EQ(empty.lastNoteTime, 4);
 }
 
+TEST(ChartModel, TapsBeforeTheClockStartStayTaps) {
+    // A tap's end is 0, which lies after the head of a tap placed before the
+    // play clock's start; that tap must not read as a hold ending at 0.
+    Chart chart;
+    chart.notes = {makeNote(-3.0, 0), makeNote(-1.5, 1)};
+    chart.sortNotes();
+    for (const Note& note : chart.notes) {
+        EXPECT_FALSE(note.isHold()) << note.time;
+        EXPECT_EQ(note.endOrTime(), note.time);
+    }
+    EXPECT_EQ(chart.lastNoteTime, -1.5);
+    Note hold = makeNote(-3.0, 2);
+    hold.endTime = 1.0;
+    EXPECT_TRUE(hold.isHold());
+}
+
 TEST(ChartModel, ShuffleSeedHashesIdentity) {
     Chart chart;
     EXPECT_EQ(chart.shuffleSeed(), fnv1a32("|||0"));

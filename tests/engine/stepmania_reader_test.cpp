@@ -123,6 +123,27 @@ TEST(StepManiaReader, TailWithinTheHoldThresholdLeavesATapWithEndZero) {
     EXPECT_EQ(note.endBeat, 0);
 }
 
+TEST(StepManiaReader, NotesBeforeTheClockStartStayTaps) {
+    // An offset of 10 s puts beat 0 at -8 s on the play clock: the taps there
+    // keep end 0 without reading as holds, and the real hold keeps its end.
+    const std::vector<Chart> charts = readText(smFile("#OFFSET:10;\n#BPMS:0=120;", "1000\n0100\n2000\n3000\n"));
+    ASSERT_EQ(charts.size(), 1u);
+    const auto& notes = charts[0].notes;
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_FALSE(notes[0].isHold());
+    EXPECT_FALSE(notes[1].isHold());
+    EXPECT_TRUE(notes[2].isHold());
+    EXPECT_DOUBLE_EQ(notes[2].endTime, -8.0 + 1.5);
+    EXPECT_DOUBLE_EQ(charts[0].firstNoteTime, -8.0);
+    EXPECT_DOUBLE_EQ(charts[0].lastNoteTime, -8.0 + 1.5);
+
+    // Only taps: the latest tap, not a hold end at 0, ends the chart.
+    const std::vector<Chart> taps = readText(smFile("#OFFSET:10;\n#BPMS:0=120;", "1000\n0100\n0010\n0001\n"));
+    ASSERT_EQ(taps.size(), 1u);
+    for (const Note& note : taps[0].notes) EXPECT_FALSE(note.isHold()) << note.time;
+    EXPECT_DOUBLE_EQ(taps[0].lastNoteTime, -8.0 + 1.5);
+}
+
 struct StepTypeCase {
     const char* stepType;
     const char* firstRow;
