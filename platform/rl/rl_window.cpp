@@ -118,7 +118,9 @@ void InitWindow(int width, int height, const char* title) {
     rl::DrawState& d = rl::drawState();
     if (w.ready) return;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // closing is the window's close button, not Ctrl+C
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // raylib reads the gamepad whether or not the window has the focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // closing is the window's close button, not Ctrl+C
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "WARNING: SYSTEM: Failed to initialize video: %s\n", SDL_GetError());
         return;
