@@ -47,14 +47,16 @@ Scene makeScene() {
     return s;
 }
 
-void drawScene(const Scene& s, int frame) {
+enum Parts { kPanels = 1, kNotes = 2, kLines = 4, kTexts = 8, kAll = 15 };
+
+void drawScene(const Scene& s, int frame, int parts) {
     ClearBackground(Color{18, 20, 28, 255});
     BeginMode2D(Camera2D{{static_cast<float>(frame % 3), 0}, {0, 0}, 0, 1});
-    for (const Rectangle& r : s.panels) {
+    if (parts & kPanels) for (const Rectangle& r : s.panels) {
         DrawRectangleRounded(r, 0.2f, 6, Color{40, 44, 60, 230});
         DrawRectangleRoundedLinesEx(r, 0.2f, 6, 2, Color{90, 100, 140, 255});
     }
-    for (std::size_t i = 0; i < s.notes.size(); ++i) {
+    if (parts & kNotes) for (std::size_t i = 0; i < s.notes.size(); ++i) {
         const Vector2 c = s.notes[i];
         Vector2 fan[10];
         fan[0] = c;
@@ -64,17 +66,29 @@ void drawScene(const Scene& s, int frame) {
         }
         DrawTriangleFan(fan, 10, i % 2 ? SKYBLUE : PINK);
     }
-    for (std::size_t i = 0; i + 1 < s.lines.size(); i += 2) DrawLineEx(s.lines[i], s.lines[i + 1], 2, Color{255, 255, 255, 90});
+    if (parts & kLines) for (std::size_t i = 0; i + 1 < s.lines.size(); i += 2) DrawLineEx(s.lines[i], s.lines[i + 1], 2, Color{255, 255, 255, 90});
     EndMode2D();
-    for (std::size_t i = 0; i < s.texts.size(); ++i)
+    if (parts & kTexts) for (std::size_t i = 0; i < s.texts.size(); ++i)
         DrawText(s.texts[i].c_str(), static_cast<int>(s.textAt[i].x), static_cast<int>(s.textAt[i].y), s.textSize[i], RAYWHITE);
 }
 
-int callsPerFrame(const Scene& s) {
-    return static_cast<int>(s.panels.size() * 2 + s.texts.size() + s.notes.size() + s.lines.size() / 2) + 1;
+int callsPerFrame(const Scene& s, int parts) {
+    return static_cast<int>((parts & kPanels ? s.panels.size() * 2 : 0) + (parts & kTexts ? s.texts.size() : 0) +
+                            (parts & kNotes ? s.notes.size() : 0) + (parts & kLines ? s.lines.size() / 2 : 0)) +
+           1;
 }
 
-void run(const char* label, const char* driver, const Scene& scene, int frames) {
+const char* partsLabel(int parts) {
+    switch (parts) {
+        case kPanels: return ", panels only";
+        case kNotes: return ", notes only";
+        case kLines: return ", lines only";
+        case kTexts: return ", texts only";
+        default: return "";
+    }
+}
+
+void run(const char* label, const char* driver, const Scene& scene, int frames, int parts) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
     SetConfigFlags(FLAG_WINDOW_HIDDEN);
     InitWindow(1920, 1080, "draw bench");
@@ -93,7 +107,7 @@ void run(const char* label, const char* driver, const Scene& scene, int frames) 
     for (int f = 0; f < frames + warmup; ++f) {
         const auto start = std::chrono::steady_clock::now();
         BeginDrawing();
-        drawScene(scene, f);
+        drawScene(scene, f, parts);
         rl::flushBatch();
         Uint32 pixel = 0;
         const SDL_Rect one{0, 0, 1, 1};
@@ -108,12 +122,12 @@ void run(const char* label, const char* driver, const Scene& scene, int frames) 
     for (int f = 0; f < frames; ++f) {
         const auto start = std::chrono::steady_clock::now();
         BeginDrawing();
-        drawScene(scene, f);
+        drawScene(scene, f, parts);
         EndDrawing();
         submitted += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    std::printf("%s (%s): %d calls/frame, %d frames: mean %.2f ms, worst %.2f ms; calls alone: mean %.2f ms\n", label,
-                info.name ? info.name : "?", callsPerFrame(scene), frames, total / frames, worst, submitted / frames);
+    std::printf("%s (%s)%s: %d calls/frame, %d frames: mean %.2f ms, worst %.2f ms; calls alone: mean %.2f ms\n", label,
+                info.name ? info.name : "?", partsLabel(parts), callsPerFrame(scene, parts), frames, total / frames, worst, submitted / frames);
     CloseWindow();
 }
 
@@ -122,13 +136,19 @@ void run(const char* label, const char* driver, const Scene& scene, int frames) 
 int main(int argc, char** argv) {
     int frames = 300;
     std::string only;  // "accelerated" or "software"; both when empty
+    bool breakdown = false;  // also each kind of call on its own
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(4, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--renderer") == 0) only = argv[i + 1];
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--breakdown") == 0) breakdown = true;
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const Scene scene = makeScene();
-    if (only.empty() || only == "accelerated") run("accelerated", "", scene, frames);
-    if (only.empty() || only == "software") run("software", "software", scene, frames);
+    for (int parts : {kAll, kPanels, kNotes, kLines, kTexts}) {
+        if (parts != kAll && !breakdown) break;
+        if (only.empty() || only == "accelerated") run("accelerated", "", scene, frames, parts);
+        if (only.empty() || only == "software") run("software", "software", scene, frames, parts);
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/rl/raylib.h"
@@ -15,12 +16,14 @@ namespace rl {
 struct DrawState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    bool softwareRenderer = false;
     bool cameraOn = false;
     Camera2D camera{};
     float cameraCos = 1.0f;  // of the camera's rotation, times its zoom
     float cameraSin = 0.0f;
     std::vector<SDL_Vertex> vertices;
     SDL_Texture* batchTexture = nullptr;
+    std::uint64_t frameIndex = 0;  // counts EndDrawing calls; the text cache keeps what recent frames used
 };
 
 DrawState& drawState();
@@ -44,10 +47,6 @@ inline void pushTriangle(Vector2 a, Vector2 b, Vector2 c, Color color) { pushTri
 // Queues a textured quad: corners in order top-left, top-right, bottom-right,
 // bottom-left, with their texture coordinates, tinted by `tint`.
 void pushTexturedQuad(SDL_Texture* texture, const Vector2 corners[4], const SDL_FPoint uv[4], Color tint);
-
-// The glyph atlas's white texel: plain shapes are drawn from it, so shapes and
-// text share one batch. False without a renderer.
-bool whiteTexel(SDL_Texture*& texture, SDL_FPoint& uv);
 
 // Release what the text and texture halves keep on the renderer (CloseWindow calls them).
 void closeTextCache();

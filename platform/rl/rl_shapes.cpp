@@ -21,7 +21,8 @@ void flushBatch() {
 
 namespace {
 
-// A texture switch ends the batch.
+// A texture switch ends the batch. Plain shapes go untextured: sampling even
+// a white texel costs the software rasterizers more than the extra batches.
 void useTexture(DrawState& s, SDL_Texture* texture) {
     if (s.batchTexture != texture) {
         flushBatch();
@@ -37,13 +38,11 @@ SDL_Vertex vertex(const DrawState& s, Vector2 p, Color c, SDL_FPoint uv = {0, 0}
 
 void pushTriangle(Vector2 a, Vector2 b, Vector2 c, Color ca, Color cb, Color cc) {
     DrawState& s = drawState();
-    SDL_Texture* texture = nullptr;
-    SDL_FPoint uv{0, 0};
-    if (!s.renderer || !whiteTexel(texture, uv)) return;
-    useTexture(s, texture);
-    s.vertices.push_back(vertex(s, a, ca, uv));
-    s.vertices.push_back(vertex(s, b, cb, uv));
-    s.vertices.push_back(vertex(s, c, cc, uv));
+    if (!s.renderer) return;
+    useTexture(s, nullptr);
+    s.vertices.push_back(vertex(s, a, ca));
+    s.vertices.push_back(vertex(s, b, cb));
+    s.vertices.push_back(vertex(s, c, cc));
 }
 
 void pushTexturedQuad(SDL_Texture* texture, const Vector2 corners[4], const SDL_FPoint uv[4], Color tint) {
@@ -120,10 +119,19 @@ void DrawRectangleRounded(Rectangle rec, float roundness, int segments, Color co
         DrawRectangleRec(rec, color);
         return;
     }
-    const std::vector<Vector2> outline = roundedOutline(rec, radius, radius, cornerSegments(radius, segments));
-    const Vector2 centre{rec.x + rec.width * 0.5f, rec.y + rec.height * 0.5f};
-    for (std::size_t i = 0; i < outline.size(); ++i)
-        rl::pushTriangle(centre, outline[i], outline[(i + 1) % outline.size()], color);
+    // Three rectangles and four corner fans: few, compact triangles fill fastest.
+    const float x = rec.x, y = rec.y, w = rec.width, h = rec.height, r = radius;
+    fillRect(x + r, y, w - 2 * r, h, color);
+    fillRect(x, y + r, r, h - 2 * r, color);
+    fillRect(x + w - r, y + r, r, h - 2 * r, color);
+    const int perCorner = cornerSegments(radius, segments);
+    const std::vector<Vector2> outline = roundedOutline(rec, radius, radius, perCorner);
+    const Vector2 centres[4] = {{x + r, y + r}, {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}};
+    for (int corner = 0; corner < 4; ++corner)
+        for (int i = 0; i < perCorner; ++i) {
+            const std::size_t at = static_cast<std::size_t>(corner) * (perCorner + 1) + i;
+            rl::pushTriangle(centres[corner], outline[at], outline[at + 1], color);
+        }
 }
 
 void DrawRectangleRoundedLinesEx(Rectangle rec, float roundness, int segments, float lineThick, Color color) {
@@ -178,8 +186,17 @@ void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color) {
     if (length <= 0.0f || thick <= 0.0f) return;
     const float nx = -dy / length * thick * 0.5f;
     const float ny = dx / length * thick * 0.5f;
-    quad({startPos.x + nx, startPos.y + ny}, {endPos.x + nx, endPos.y + ny}, {endPos.x - nx, endPos.y - ny},
-         {startPos.x - nx, startPos.y - ny}, color);
+    // For the software renderer a long slanted line goes in short pieces: it
+    // walks each triangle's bounding box, which for one long sliver is mostly
+    // empty. The accelerated one is faster with the single quad.
+    const bool slanted = rl::drawState().softwareRenderer && std::fabs(dx) > thick && std::fabs(dy) > thick;
+    const int pieces = slanted ? std::clamp(static_cast<int>(length / 48.0f) + 1, 1, 64) : 1;
+    for (int i = 0; i < pieces; ++i) {
+        const float t0 = static_cast<float>(i) / pieces, t1 = static_cast<float>(i + 1) / pieces;
+        const Vector2 a{startPos.x + dx * t0, startPos.y + dy * t0};
+        const Vector2 b{startPos.x + dx * t1, startPos.y + dy * t1};
+        quad({a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}, color);
+    }
 }
 
 void DrawLineV(Vector2 startPos, Vector2 endPos, Color color) { DrawLineEx(startPos, endPos, 1.0f, color); }

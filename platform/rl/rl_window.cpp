@@ -145,6 +145,8 @@ void InitWindow(int width, int height, const char* title) {
         return;
     }
     SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    d.softwareRenderer = SDL_GetRendererInfo(d.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_GetWindowSize(d.window, &w.width, &w.height);
     w.ready = true;
@@ -210,6 +212,7 @@ void EndDrawing(void) {
     if (!w.ready) return;
     rl::flushBatch();
     d.cameraOn = false;
+    ++d.frameIndex;
     // raylib's own screenshot key.
     if (IsKeyPressed(KEY_F12)) {
         char name[64];
