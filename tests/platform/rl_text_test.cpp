@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/rl/raylib.h"
 #include "platform/window_test_support.h"
@@ -102,6 +104,52 @@ TEST_P(RlTextDraw, TextTakesItsTintAndTheCamera) {
     for (int x = e.left; x <= e.right; ++x)
         sawRed = sawRed || kestrove::test::near(f.at(x, (e.top + e.bottom) / 2), RED, 2);
     EXPECT_TRUE(sawRed);
+}
+
+// Text too wide to keep whole goes glyph by glyph; both ways put every glyph
+// on the same pixels.
+TEST_P(RlTextDraw, WideTextDrawsLikeItsCachedPrefix) {
+    std::string wide;
+    while (wide.size() < 200) wide += "Hold the line, pass the burst. ";
+    const std::string prefix = wide.substr(0, 24);
+    kestrove::test::Frame frames[2];
+    for (int i = 0; i < 2; ++i) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        DrawText(i == 0 ? prefix.c_str() : wide.c_str(), 5, 20, 40, WHITE);
+        frames[i] = kestrove::test::readFrame();
+        EndDrawing();
+    }
+    const int prefixWidth = MeasureText(prefix.c_str(), 40);
+    ASSERT_GT(MeasureText(wide.c_str(), 40), 2048);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 5 + prefixWidth - 20; ++x) differing += frames[0].at(x, y).r != frames[1].at(x, y).r;
+    EXPECT_EQ(differing, 0);
+}
+
+// Lines no longer drawn give their atlas room to new ones, never the room of
+// a line still on screen; a line made again looks as it did the first time.
+TEST_P(RlTextDraw, ChangingTextNeverDisturbsTheTextThatStays) {
+    constexpr int kDistinct = 90;  // more big lines than the atlas holds at once
+    std::vector<std::size_t> firstLook(kDistinct);
+    kestrove::test::Frame first;
+    for (int frame = 0; frame < 2 * kDistinct; ++frame) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        DrawText("Stays put", 10, 10, 30, WHITE);
+        const std::string changing = "Score " + std::to_string(frame % kDistinct * 7919) + " combo x";
+        DrawText(changing.c_str(), 10, 60, 110, WHITE);
+        const kestrove::test::Frame f = kestrove::test::readFrame();
+        EndDrawing();
+        if (frame == 0) first = f;
+        const std::size_t band = static_cast<std::size_t>(f.width) * 4 * 50;
+        ASSERT_TRUE(std::equal(f.rgba.begin(), f.rgba.begin() + band, first.rgba.begin())) << "frame " << frame;
+        const std::size_t look = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(f.rgba.data()) + band, f.rgba.size() - band));
+        if (frame < kDistinct) firstLook[frame] = look;
+        else ASSERT_EQ(look, firstLook[frame % kDistinct]) << "frame " << frame;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, RlTextDraw, ::testing::Values("", "software"),
