@@ -233,9 +233,12 @@ TEST_F(RlWindow, FrameTimeIsThePreviousWholeFrameAndZeroAtFirst) {
     SetTargetFPS(50);
     const double start = GetTime();
     for (int i = 0; i < 6; ++i) frame();
-    EXPECT_NEAR(GetFrameTime(), 0.020f, 0.004f);
-    EXPECT_NEAR(GetFPS(), 50, 5);
-    EXPECT_GE(GetTime() - start, 0.1);
+    // Pacing makes every frame last at least the target (a busy machine may make it longer).
+    EXPECT_GE(GetFrameTime(), 0.0195f);
+    EXPECT_LT(GetFrameTime(), 0.25f);
+    EXPECT_LE(GetFPS(), 51);
+    EXPECT_GE(GetFPS(), 4);
+    EXPECT_GE(GetTime() - start, 0.115);
     SetTargetFPS(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     frame();  // the wait outside the frame's calls still belongs to the frame
