@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ void drawScene(const Scene& s, int frame, int parts) {
         DrawText(s.texts[i].c_str(), static_cast<int>(s.textAt[i].x), static_cast<int>(s.textAt[i].y), s.textSize[i], RAYWHITE);
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 int callsPerFrame(const Scene& s, int parts) {
     return static_cast<int>((parts & kPanels ? s.panels.size() * 2 : 0) + (parts & kTexts ? s.texts.size() : 0) +
                             (parts & kNotes ? s.notes.size() : 0) + (parts & kLines ? s.lines.size() / 2 : 0)) +
@@ -102,7 +109,7 @@ void run(const char* label, const char* driver, const Scene& scene, int frames, 
     // Whole frames: each one is waited for until its pixels exist, as a
     // window's buffer swap would. Then the calls alone, which the renderer may
     // still be working through after EndDrawing returns.
-    double total = 0, worst = 0, submitted = 0;
+    double total = 0, worst = 0, submitted = 0, threadCpu = 0;
     const int warmup = 10;
     for (int f = 0; f < frames + warmup; ++f) {
         const auto start = std::chrono::steady_clock::now();
@@ -121,13 +128,18 @@ void run(const char* label, const char* driver, const Scene& scene, int frames, 
     }
     for (int f = 0; f < frames; ++f) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         BeginDrawing();
         drawScene(scene, f, parts);
         EndDrawing();
+        threadCpu += threadCpuMs() - cpuStart;
         submitted += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    std::printf("%s (%s)%s: %d calls/frame, %d frames: mean %.2f ms, worst %.2f ms; calls alone: mean %.2f ms\n", label,
-                info.name ? info.name : "?", partsLabel(parts), callsPerFrame(scene, parts), frames, total / frames, worst, submitted / frames);
+    std::printf(
+        "%s (%s)%s: %d calls/frame, %d frames: mean %.2f ms, worst %.2f ms; calls alone: mean %.2f ms, of it %.2f ms "
+        "CPU on the drawing thread\n",
+        label, info.name ? info.name : "?", partsLabel(parts), callsPerFrame(scene, parts), frames, total / frames,
+        worst, submitted / frames, threadCpu / frames);
     CloseWindow();
 }
 

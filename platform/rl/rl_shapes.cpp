@@ -98,9 +98,13 @@ float cornerRadius(Rectangle rec, float roundness) {
     return std::min(roundness, 1.0f) * std::min(rec.width, rec.height) * 0.5f;
 }
 
+// Segments per corner: the caller's count (or, below 4, enough for the
+// radius), but never more than keep the arc within half a pixel; more would
+// not change a pixel and small corners are drawn by the thousand.
 int cornerSegments(float radius, int segments) {
-    if (segments >= 4) return segments;
-    return std::max(4, circleSegments(radius) / 4);
+    const int enough = std::max(2, (circleSegments(radius) + 3) / 4);
+    if (segments < 4) return std::max(4, enough);
+    return std::min(segments, enough);
 }
 
 }  // namespace

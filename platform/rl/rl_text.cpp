@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kAtlasSize = 2048;
 constexpr int kMaxPages = 3;
+constexpr std::size_t kMaxCachedLines = 20000;
 constexpr int kLineSpacing = 2;  // extra pixels between lines, as raylib's default
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 512;
@@ -344,6 +345,8 @@ bool drawCachedLine(TextCache& c, SizedFont& f, int size, std::string_view line,
     key += std::to_string(std::lround(spacing * 100.0f));
     auto it = c.lines.find(key);
     if (it == c.lines.end()) {
+        // Lines with no ink take no atlas room, so only their number says when to forget them.
+        if (c.lines.size() >= kMaxCachedLines) forgetOldLines(c, frame);
         int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
         walkLine(f, line, spacing, [&](int codepoint, int penX) {
             const Glyph& g = renderedGlyph(f, codepoint);
