@@ -213,14 +213,17 @@ void EndDrawing(void) {
     rl::flushBatch();
     d.cameraOn = false;
     ++d.frameIndex;
-    // raylib's own screenshot key.
+    // raylib's own screenshot key; a number already taken is skipped, so no earlier screenshot is overwritten.
     if (IsKeyPressed(KEY_F12)) {
-        char name[64];
+        char name[64] = "";
         std::error_code ec;
-        do {
+        bool free = false;
+        while (!free && w.screenshotCounter < 1000) {
             std::snprintf(name, sizeof name, "screenshot%03d.png", w.screenshotCounter++);
-        } while (std::filesystem::exists(name, ec) && w.screenshotCounter < 1000);
-        TakeScreenshot(name);
+            free = !std::filesystem::exists(name, ec) && !ec;
+        }
+        if (free) TakeScreenshot(name);
+        else std::fprintf(stderr, "WARNING: SYSTEM: No free screenshot name left in this folder\n");
     }
     SDL_RenderPresent(d.renderer);
 

@@ -53,6 +53,27 @@ TEST_F(RlWindow, OpensWithItsSizeAndReportsTheMonitor) {
     EXPECT_FALSE(WindowShouldClose());
 }
 
+TEST(RlWindowFlags, ResizableWindowReportsItsNewSize) {
+    kestrove::test::useHeadlessVideo();
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_VSYNC_HINT | FLAG_WINDOW_HIDDEN);
+    InitWindow(400, 300, "resizable");
+    ASSERT_TRUE(IsWindowReady());
+    EXPECT_TRUE(SDL_GetWindowFlags(rl::drawState().window) & SDL_WINDOW_RESIZABLE);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    e.window.windowID = SDL_GetWindowID(rl::drawState().window);
+    e.window.data1 = 640;
+    e.window.data2 = 360;
+    SDL_PushEvent(&e);
+    frame();
+    EXPECT_EQ(GetScreenWidth(), 640);
+    EXPECT_EQ(GetScreenHeight(), 360);
+    CloseWindow();
+    EXPECT_FALSE(IsWindowReady());
+    EXPECT_TRUE(WindowShouldClose());  // no window: the loop ends
+}
+
 TEST_F(RlWindow, PushedKeysAreSeenWithOneFrameSemantics) {
     pushKey(SDL_SCANCODE_A, true);
     pushKey(SDL_SCANCODE_RETURN, true);
