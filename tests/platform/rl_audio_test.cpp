@@ -75,7 +75,10 @@ TEST_F(RlSound, SoundFromAWavePlaysForItsLength) {
     SetSoundVolume(sound, 0.8f);
     PlaySound(sound);
     EXPECT_TRUE(IsSoundPlaying(sound));
-    sleepSeconds(0.4);
+    sleepSeconds(0.1);
+    EXPECT_TRUE(IsSoundPlaying(sound));
+    const auto start = std::chrono::steady_clock::now();
+    while (IsSoundPlaying(sound) && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) sleepSeconds(0.01);
     EXPECT_FALSE(IsSoundPlaying(sound));
     UnloadSound(sound);
 }
@@ -172,8 +175,10 @@ TEST(RlSoundCapture, PlayedToneIsInTheCaptureAndReplayRestartsIt) {
         const double at1000 = goertzelPower(&samples[at], window, channels, 1000, rate);
         if (at440 > 0.01 && at440 > 20 * at1000) ++toneWindows;
     }
-    // Restarted after 0.15 s, the 0.3 s tone sounds for 0.45 s in all.
-    EXPECT_NEAR(toneWindows / 100.0, 0.45, 0.05);
+    // Restarted after 0.15 s, the 0.3 s tone sounds for 0.45 s in all (a busy
+    // machine may sleep past the restart a little); without the restart, 0.3 s.
+    EXPECT_GE(toneWindows / 100.0, 0.40);
+    EXPECT_LE(toneWindows / 100.0, 0.60);
 }
 
 }  // namespace

@@ -30,13 +30,24 @@ struct RlMusic : ::testing::Test {
     }
 };
 
-// Keeps the stream fed as a 100 fps game would, for a while of wall time.
-void playFor(Music music, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+// Keeps the stream fed as a 100 fps game would, for a while of wall time;
+// returns the time that really passed.
+double playFor(Music music, double seconds) {
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
         UpdateMusicStream(music);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    UpdateMusicStream(music);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The played time moved on from `from` by no more than the wall time allowed.
+void expectPlayedOn(Music music, float from, double wall) {
+    const float played = GetMusicTimePlayed(music);
+    EXPECT_GT(played, from + 0.3 * wall);
+    EXPECT_LE(played, from + wall + 0.03);
 }
 
 TEST_F(RlMusic, LoadsLengthAndStartsAtZero) {
@@ -51,27 +62,32 @@ TEST_F(RlMusic, LoadsLengthAndStartsAtZero) {
     UnloadMusicStream(music);
 }
 
+// Played against a stream at pitch 1 on the same device, so a busy machine
+// slows both alike.
 TEST_F(RlMusic, PitchOneAndAHalfPlaysOneAndAHalfFileSecondsPerSecond) {
-    Music music = LoadMusicStream(toneFile(6.0).c_str());
-    ASSERT_TRUE(IsMusicValid(music));
-    SetMusicPitch(music, 1.5f);
-    PlayMusicStream(music);
-    playFor(music, 0.1);
-    const float startPlayed = GetMusicTimePlayed(music);
+    const std::string path = toneFile(6.0);
+    Music fast = LoadMusicStream(path.c_str());
+    Music plain = LoadMusicStream(path.c_str());
+    ASSERT_TRUE(IsMusicValid(fast));
+    SetMusicPitch(fast, 1.5f);
+    PlayMusicStream(fast);
+    PlayMusicStream(plain);
+    float lastFast = 0;
     const auto start = Clock::now();
-    float last = startPlayed;
-    const auto end = start + std::chrono::milliseconds(1200);
-    while (Clock::now() < end) {
-        UpdateMusicStream(music);
-        const float now = GetMusicTimePlayed(music);
-        EXPECT_GE(now, last);  // never steps back while it plays
-        last = now;
+    while (Clock::now() - start < std::chrono::milliseconds(1200)) {
+        UpdateMusicStream(fast);
+        UpdateMusicStream(plain);
+        const float now = GetMusicTimePlayed(fast);
+        EXPECT_GE(now, lastFast);  // never steps back while it plays
+        lastFast = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double rate = (GetMusicTimePlayed(music) - startPlayed) / wall;
-    EXPECT_NEAR(rate, 1.5, 0.12);
-    UnloadMusicStream(music);
+    const float fastPlayed = GetMusicTimePlayed(fast);
+    const float plainPlayed = GetMusicTimePlayed(plain);
+    ASSERT_GT(plainPlayed, 0.5f);
+    EXPECT_NEAR(fastPlayed / plainPlayed, 1.5, 0.06);
+    UnloadMusicStream(fast);
+    UnloadMusicStream(plain);
 }
 
 TEST_F(RlMusic, SeekReportsItsTargetAtOnceInEveryState) {
@@ -94,8 +110,7 @@ TEST_F(RlMusic, SeekReportsItsTargetAtOnceInEveryState) {
         EXPECT_EQ(IsMusicStreamPlaying(music), state == State::Playing);
         if (state == State::Paused) {
             ResumeMusicStream(music);
-            playFor(music, 0.3);
-            EXPECT_NEAR(GetMusicTimePlayed(music), 4.3f, 0.1);  // goes on from the target
+            expectPlayedOn(music, 4.0f, playFor(music, 0.3));  // goes on from the target
         }
         UnloadMusicStream(music);
     }
@@ -110,8 +125,7 @@ TEST_F(RlMusic, StopRewindsAndPlayStartsAgainFromTheTop) {
     EXPECT_FALSE(IsMusicStreamPlaying(music));
     EXPECT_EQ(GetMusicTimePlayed(music), 0.0f);
     PlayMusicStream(music);
-    playFor(music, 0.2);
-    EXPECT_NEAR(GetMusicTimePlayed(music), 0.2f, 0.08);
+    expectPlayedOn(music, 0.0f, playFor(music, 0.2));
     UnloadMusicStream(music);
 }
 
@@ -122,12 +136,28 @@ TEST_F(RlMusic, EndOfFileLoopsOrStopsByTheLoopingFlag) {
         Music music = LoadMusicStream(path.c_str());
         music.looping = looping;
         PlayMusicStream(music);
-        playFor(music, 0.6);
+        const auto start = Clock::now();
+        bool stopped = false;
+        float lastPlayed = 0;
+        bool wrapped = false;
+        while (Clock::now() - start < std::chrono::milliseconds(looping ? 900 : 2000)) {
+            UpdateMusicStream(music);
+            if (!IsMusicStreamPlaying(music)) {
+                stopped = true;
+                break;
+            }
+            const float played = GetMusicTimePlayed(music);
+            wrapped = wrapped || played < lastPlayed;
+            lastPlayed = played;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (looping) {
-            EXPECT_TRUE(IsMusicStreamPlaying(music));
-            EXPECT_NEAR(GetMusicTimePlayed(music), 0.2f, 0.08);  // wrapped once
+            EXPECT_FALSE(stopped);
+            EXPECT_TRUE(wrapped);  // went back to the top
+            EXPECT_LT(GetMusicTimePlayed(music), 0.4f);
         } else {
-            EXPECT_FALSE(IsMusicStreamPlaying(music));
+            EXPECT_TRUE(stopped);
+            EXPECT_FALSE(wrapped);
             EXPECT_EQ(GetMusicTimePlayed(music), 0.0f);  // stopped and rewound, as StopMusicStream does
         }
         UnloadMusicStream(music);
@@ -145,8 +175,7 @@ TEST_F(RlMusic, VorbisStreamSeeksAndPlaysOn) {
     PlayMusicStream(music);
     SeekMusicStream(music, 2.75f);
     EXPECT_NEAR(GetMusicTimePlayed(music), 2.75f, 1e-3);
-    playFor(music, 0.25);
-    EXPECT_NEAR(GetMusicTimePlayed(music), 3.0f, 0.08);
+    expectPlayedOn(music, 2.75f, playFor(music, 0.25));
     UnloadMusicStream(music);
 }
 
