@@ -1,8 +1,6 @@
 // Frame cost of the raylib-shaped drawing layer: a 1920x1080 offscreen frame
 // of about 3,000 mixed calls (rounded panels, texts, notes as triangle fans,
 // lines), on the accelerated and on the software renderer.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,7 +13,7 @@
 #include <vector>
 
 #include "platform/rl/raylib.h"
-#include "platform/rl/rl_draw.h"
+#include "platform/rl/rl_renderer.h"
 
 namespace {
 
@@ -96,15 +94,14 @@ const char* partsLabel(int parts) {
 }
 
 void run(const char* label, const char* driver, const Scene& scene, int frames, int parts) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    rl::chooseRenderDriver(driver);
     SetConfigFlags(FLAG_WINDOW_HIDDEN);
     InitWindow(1920, 1080, "draw bench");
     if (!IsWindowReady()) {
         std::printf("%s: no window\n", label);
         return;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(rl::drawState().renderer, &info);
+    const char* rendererName = rl::rendererName();
     SetTargetFPS(0);
     // Whole frames: each one is waited for until its pixels exist, as a
     // window's buffer swap would. Then the calls alone, which the renderer may
@@ -115,10 +112,7 @@ void run(const char* label, const char* driver, const Scene& scene, int frames, 
         const auto start = std::chrono::steady_clock::now();
         BeginDrawing();
         drawScene(scene, f, parts);
-        rl::flushBatch();
-        Uint32 pixel = 0;
-        const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(rl::drawState().renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+        rl::finishDrawing();
         EndDrawing();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (f >= warmup) {
@@ -138,7 +132,7 @@ void run(const char* label, const char* driver, const Scene& scene, int frames, 
     std::printf(
         "%s (%s)%s: %d calls/frame, %d frames: mean %.2f ms, worst %.2f ms; calls alone: mean %.2f ms, of it %.2f ms "
         "CPU on the drawing thread\n",
-        label, info.name ? info.name : "?", partsLabel(parts), callsPerFrame(scene, parts), frames, total / frames,
+        label, rendererName, partsLabel(parts), callsPerFrame(scene, parts), frames, total / frames,
         worst, submitted / frames, threadCpu / frames);
     CloseWindow();
 }
