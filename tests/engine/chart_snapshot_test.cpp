@@ -8,22 +8,10 @@
 
 #include "engine/osu_reader.h"
 #include "test_support/text_mutation.h"
+#include "test_support/note_fixtures.h"
 
 namespace kestrove {
 namespace {
-
-Note makeNote(int id, int lane, double beat, double time, double endBeat = 0, double endTime = 0,
-              NoteKind kind = NoteKind::Dance) {
-    Note note;
-    note.id = id;
-    note.lane = static_cast<Direction>(lane);
-    note.kind = kind;
-    note.beat = beat;
-    note.time = time;
-    note.endBeat = endBeat;
-    note.endTime = endTime;
-    return note;
-}
 
 Chart sampleChart() {
     Chart chart;

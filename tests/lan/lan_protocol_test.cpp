@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "test_support/note_fixtures.h"
 
 namespace kestrove {
 namespace {
@@ -35,19 +36,6 @@ std::vector<LanEvent> feedAll(std::string_view bytes) {
     std::string error;
     EXPECT_TRUE(feedLanBytes(reader, bytes, events, error)) << error;
     return events;
-}
-
-Note makeNote(int id, int lane, double beat, double time, double endBeat = 0, double endTime = 0,
-              NoteKind kind = NoteKind::Dance) {
-    Note note;
-    note.id = id;
-    note.lane = static_cast<Direction>(lane);
-    note.kind = kind;
-    note.beat = beat;
-    note.time = time;
-    note.endBeat = endBeat;
-    note.endTime = endTime;
-    return note;
 }
 
 Chart sampleChart() {
