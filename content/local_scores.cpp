@@ -16,18 +16,14 @@ std::string formatScoresFile(const std::vector<ScoreRecord>& scores) {
     std::string out = "chartId\tmode\tscore\tmaxCombo\thealth\ttimestamp\r\n";
     out.reserve(out.size() + scores.size() * 64);
     for (const ScoreRecord& row : scores) {
-        out += quoteTsvText(row.chartId);
-        out += '\t';
-        out += quoteTsvText(row.mode);
-        out += '\t';
-        out += formatInt(row.score);
-        out += '\t';
-        out += formatInt(row.maxCombo);
-        out += '\t';
-        out += formatInt(row.health);
-        out += '\t';
-        out += quoteTsvText(row.timestamp);
-        out += "\r\n";
+        TsvRowWriter(out)
+            .text(row.chartId)
+            .text(row.mode)
+            .integer(row.score)
+            .integer(row.maxCombo)
+            .integer(row.health)
+            .text(row.timestamp)
+            .end();
     }
     return out;
 }

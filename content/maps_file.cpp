@@ -9,15 +9,6 @@ namespace kestrove {
 
 namespace {
 
-void appendText(std::string& out, std::string_view text) {
-    out += quoteTsvText(text);
-    out += '\t';
-}
-
-void appendPath(std::string& out, const std::filesystem::path& path) {
-    appendText(out, path.string());
-}
-
 bool readPath(TsvFieldReader& reader, std::filesystem::path& out) {
     std::string text;
     if (!reader.readText(text)) return false;
@@ -70,27 +61,23 @@ std::string formatMapsFile(const std::vector<SongRecord>& entries) {
         "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n";
     out.reserve(out.size() + entries.size() * 256);
     for (const SongRecord& row : entries) {
-        appendText(out, row.id);
-        appendText(out, row.title);
-        appendText(out, row.artist);
-        appendText(out, row.difficulty);
-        out += formatInt(row.meter);
-        out += '\t';
-        appendText(out, row.format);
-        appendPath(out, row.source);
-        appendPath(out, row.music);
-        appendPath(out, row.banner);
-        appendPath(out, row.background);
-        out += formatDoubleG6(row.previewStart);
-        out += '\t';
-        out += formatDoubleG6(row.previewLength);
-        out += '\t';
-        out += formatInt(row.chartIndex);
-        out += '\t';
-        out += formatDoubleG6(row.minBpm);
-        out += '\t';
-        out += formatDoubleG6(row.maxBpm);
-        out += "\r\n";
+        TsvRowWriter(out)
+            .text(row.id)
+            .text(row.title)
+            .text(row.artist)
+            .text(row.difficulty)
+            .integer(row.meter)
+            .text(row.format)
+            .text(row.source.string())
+            .text(row.music.string())
+            .text(row.banner.string())
+            .text(row.background.string())
+            .real(row.previewStart)
+            .real(row.previewLength)
+            .integer(row.chartIndex)
+            .real(row.minBpm)
+            .real(row.maxBpm)
+            .end();
     }
     return out;
 }

@@ -60,16 +60,20 @@ bool ReplayStore::saveSummaries() {
     std::string out = std::string(kSummariesHeader) + "\r\n";
     for (const MatchSummary& summary : summaries) {
         const MatchSummaryStats& s = summary.stats;
-        out += quoteTsvText(summary.id) + "\t" + quoteTsvText(summary.chartId) + "\t" +
-               quoteTsvText(summary.chartTitle) + "\t" + quoteTsvText(summary.mode) + "\t" +
-               quoteTsvText(summary.timestamp) + "\t" + formatDoubleG6(s.duration);
+        TsvRowWriter row(out);
+        row.text(summary.id)
+            .text(summary.chartId)
+            .text(summary.chartTitle)
+            .text(summary.mode)
+            .text(summary.timestamp)
+            .real(s.duration);
         for (int32_t value : {s.reason, s.winner, s.roundNumber, s.playerRoundsWon, s.opponentRoundsWon,
                               static_cast<int32_t>(s.setComplete ? 1 : 0), s.playerValue, s.opponentValue,
                               s.playerPressure, s.opponentPressure, s.playerScore, s.opponentScore, s.playerMaxCombo,
                               s.opponentMaxCombo}) {
-            out += "\t" + formatInt(value);
+            row.integer(value);
         }
-        out += "\r\n";
+        row.end();
     }
     std::string error;
     return writeFileAtomically(summariesPath, out, error);

@@ -66,12 +66,21 @@ bool ProfileStore::save() const {
     std::string out = std::string(kProfilesHeader) + "\r\n";
     for (size_t i = 0; i < profiles.size(); ++i) {
         const Profile& p = profiles[i];
-        out += quoteTsvText(p.id) + "\t" + quoteTsvText(p.displayName) + "\t" + quoteTsvText(p.createdAt) + "\t" +
-               quoteTsvText(p.updatedAt) + "\t" + formatInt(p.totalPlays) + "\t" + formatInt(p.totalScore) + "\t" +
-               formatInt(p.bestScore) + "\t" + formatInt(p.bestCombo) + "\t" + formatInt(p.bestHealth) + "\t" +
-               quoteTsvText(p.lastChartId) + "\t" + quoteTsvText(p.lastChartTitle) + "\t" +
-               quoteTsvText(p.lastMode) + "\t" +
-               quoteTsvText(static_cast<int32_t>(i) == activeIndex ? "1" : "0") + "\r\n";
+        TsvRowWriter(out)
+            .text(p.id)
+            .text(p.displayName)
+            .text(p.createdAt)
+            .text(p.updatedAt)
+            .integer(p.totalPlays)
+            .integer(p.totalScore)
+            .integer(p.bestScore)
+            .integer(p.bestCombo)
+            .integer(p.bestHealth)
+            .text(p.lastChartId)
+            .text(p.lastChartTitle)
+            .text(p.lastMode)
+            .text(static_cast<int32_t>(i) == activeIndex ? "1" : "0")
+            .end();
     }
     std::string error;
     return writeFileAtomically(path, out, error);

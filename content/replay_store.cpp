@@ -90,11 +90,20 @@ bool ReplayStore::saveIndex() {
         const int32_t count = entry.inputCount > 0 ? entry.inputCount : static_cast<int32_t>(entry.inputs.size());
         std::string checksum = entry.inputChecksum;
         if (checksum.empty() && !entry.inputs.empty()) checksum = replayInputChecksum(entry.inputs);
-        out += quoteTsvText(entry.id) + "\t" + quoteTsvText(entry.chartId) + "\t" + quoteTsvText(entry.chartTitle) +
-               "\t" + quoteTsvText(entry.mode) + "\t" + formatInt(entry.score) + "\t" + formatInt(entry.maxCombo) +
-               "\t" + formatInt(entry.health) + "\t" + formatDoubleG6(entry.accuracy) + "\t" +
-               quoteTsvText(entry.timestamp) + "\t" + quoteTsvText(entry.file.string()) + "\t" + formatInt(count) +
-               "\t" + quoteTsvText(checksum) + "\r\n";
+        TsvRowWriter(out)
+            .text(entry.id)
+            .text(entry.chartId)
+            .text(entry.chartTitle)
+            .text(entry.mode)
+            .integer(entry.score)
+            .integer(entry.maxCombo)
+            .integer(entry.health)
+            .real(entry.accuracy)
+            .text(entry.timestamp)
+            .text(entry.file.string())
+            .integer(count)
+            .text(checksum)
+            .end();
     }
     std::string error;
     return writeFileAtomically(indexPath, out, error);

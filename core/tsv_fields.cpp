@@ -30,6 +30,34 @@ std::string quoteTsvText(std::string_view text) {
     return out;
 }
 
+void TsvRowWriter::separate() {
+    if (!first) out.push_back('\t');
+    first = false;
+}
+
+TsvRowWriter& TsvRowWriter::text(std::string_view value) {
+    separate();
+    out += quoteTsvText(value);
+    return *this;
+}
+
+TsvRowWriter& TsvRowWriter::integer(int64_t value) {
+    separate();
+    out += formatInt(value);
+    return *this;
+}
+
+TsvRowWriter& TsvRowWriter::real(double value) {
+    separate();
+    out += formatDoubleG6(value);
+    return *this;
+}
+
+void TsvRowWriter::end() {
+    out += "\r\n";
+    first = true;
+}
+
 std::vector<std::string_view> splitFileLines(std::string_view content) {
     std::vector<std::string_view> lines;
     size_t start = 0;

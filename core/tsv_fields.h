@@ -14,6 +14,23 @@ namespace kestrove {
 // stored in a row; they are written as spaces so a row stays one line.
 std::string quoteTsvText(std::string_view text);
 
+// Builds one row of a store: fields joined by one tab, texts quoted, doubles
+// in "%g" form with 6 significant digits, the row ended by CR LF.
+struct TsvRowWriter {
+    std::string& out;
+    bool first = true;
+
+    explicit TsvRowWriter(std::string& target) : out(target) {}
+
+    TsvRowWriter& text(std::string_view value);
+    TsvRowWriter& integer(int64_t value);
+    TsvRowWriter& real(double value);
+    void end();
+
+private:
+    void separate();
+};
+
 // Splits a file into lines at LF, dropping one CR before each LF.
 std::vector<std::string_view> splitFileLines(std::string_view content);
 

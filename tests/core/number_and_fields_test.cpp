@@ -81,6 +81,13 @@ TEST(TsvFields, UnquotedWordsAndNumbersAndNonFinite) {
     EXPECT_EQ(bad, 9);
 }
 
+TEST(TsvFields, RowWriterJoinsFieldsWithTabsAndEndsWithCrLf) {
+    std::string out;
+    TsvRowWriter(out).text("a\"b").integer(-7).real(12.345678).text("").end();
+    TsvRowWriter(out).integer(1).end();
+    EXPECT_EQ(out, "\"a\\\"b\"\t-7\t12.3457\t\"\"\r\n1\r\n");
+}
+
 TEST(TsvFields, SplitFileLinesTakesLfAndCrLf) {
     const auto lines = splitFileLines("a\r\nb\n\r\nc");
     ASSERT_EQ(lines.size(), 4u);
