@@ -8,6 +8,16 @@
 namespace kestrove {
 namespace {
 
+// A side's result reaches its status line and the hit events.
+void reportResult(Match& match, int side, const HitResult& result) {
+    if (side == 0) {
+        match.updatePlayerMessage(result);
+    } else {
+        match.updateBotMessage(result);
+    }
+    match.pushHitEvent(side, result);
+}
+
 bool isJudged(Judgement judgement) { return judgement >= Judgement::Bad && judgement <= Judgement::Marvelous; }
 
 }  // namespace
@@ -159,12 +169,7 @@ HitResult Match::press(int side, int lane, NoteKind kind, double time) {
         applyAttack(self, other, result);
         applyCounter(self, other, result);
     }
-    if (side == 0) {
-        updatePlayerMessage(result);
-    } else {
-        updateBotMessage(result);
-    }
-    pushHitEvent(side, result);
+    reportResult(*this, side, result);
     checkRoundEnd();
     return result;
 }
@@ -180,12 +185,7 @@ void Match::updateHolds(int side, const LaneFlags& danceHeld, const LaneFlags& a
         } else if (result.kind == NoteKind::Defense) {
             applyCounter(self, other, result);
         }
-        if (side == 0) {
-            updatePlayerMessage(result);
-        } else {
-            updateBotMessage(result);
-        }
-        pushHitEvent(side, result);
+        reportResult(*this, side, result);
     }
     checkRoundEnd();
 }

@@ -28,6 +28,18 @@ bool canEverBeJudged(const Note& note) { return !std::isnan(note.time) && note.t
 
 bool isPending(const Note& note) { return !note.judged && canEverBeJudged(note); }
 
+// Keeps the search bookkeeping in step with one more note of the side.
+void trackNote(PlayerState& state, const Note& note) {
+    if (std::isfinite(note.time)) {
+        if (state.latestTime > note.time) state.timeBackstep = std::max(state.timeBackstep, state.latestTime - note.time);
+        state.latestTime = std::max(state.latestTime, note.time);
+    }
+    if (note.holdActive && !note.holdDone) {
+        ++state.activeHolds;
+        state.latestActiveHoldHead = std::max(state.latestActiveHoldHead, note.time);
+    }
+}
+
 // Abramowitz-Stegun 7.1.26, for x >= 0.
 double erfApprox(double x) {
     const double t = 1.0 / (1.0 + 0.3275911 * x);
@@ -91,16 +103,7 @@ void PlayerState::syncIndex() {
     latestTime = kLowest;
     activeHolds = 0;
     latestActiveHoldHead = kLowest;
-    for (const Note& note : notes) {
-        if (std::isfinite(note.time)) {
-            if (latestTime > note.time) timeBackstep = std::max(timeBackstep, latestTime - note.time);
-            latestTime = std::max(latestTime, note.time);
-        }
-        if (note.holdActive && !note.holdDone) {
-            ++activeHolds;
-            latestActiveHoldHead = std::max(latestActiveHoldHead, note.time);
-        }
-    }
+    for (const Note& note : notes) trackNote(*this, note);
     indexedCount = notes.size();
     judgeCursor = firstPending();
 }
@@ -114,14 +117,7 @@ size_t PlayerState::firstPending() const {
 void PlayerState::addNote(const Note& note) {
     syncIndex();
     notes.push_back(note);
-    if (std::isfinite(note.time)) {
-        if (latestTime > note.time) timeBackstep = std::max(timeBackstep, latestTime - note.time);
-        latestTime = std::max(latestTime, note.time);
-    }
-    if (note.holdActive && !note.holdDone) {
-        ++activeHolds;
-        latestActiveHoldHead = std::max(latestActiveHoldHead, note.time);
-    }
+    trackNote(*this, note);
     indexedCount = notes.size();
     judgeCursor = firstPending();
 }
