@@ -125,18 +125,28 @@ bool TsvFieldReader::readText(std::string& out) {
     return true;
 }
 
-bool TsvFieldReader::readInt64(int64_t& out) {
-    if (failed) return false;
-    skipBlanks();
+namespace {
+
+// Reads the longest number at the cursor with `parse`; a miss fails the reader.
+template <typename Value, typename Parse>
+bool readNumber(TsvFieldReader& reader, Value& out, Parse parse) {
+    if (reader.failed) return false;
+    reader.skipBlanks();
     size_t used = 0;
-    const auto value = parseInt64Prefix(line.substr(position), &used);
+    const auto value = parse(reader.line.substr(reader.position), &used);
     if (!value) {
-        failed = true;
+        reader.failed = true;
         return false;
     }
-    position += used;
+    reader.position += used;
     out = *value;
     return true;
+}
+
+}  // namespace
+
+bool TsvFieldReader::readInt64(int64_t& out) {
+    return readNumber(*this, out, [](std::string_view text, size_t* used) { return parseInt64Prefix(text, used); });
 }
 
 bool TsvFieldReader::readInt(int32_t& out) {
@@ -153,17 +163,8 @@ bool TsvFieldReader::readInt(int32_t& out) {
 }
 
 bool TsvFieldReader::readDouble(double& out) {
-    if (failed) return false;
-    skipBlanks();
-    size_t used = 0;
-    const auto value = parseFiniteDoublePrefix(line.substr(position), &used);
-    if (!value) {
-        failed = true;
-        return false;
-    }
-    position += used;
-    out = *value;
-    return true;
+    return readNumber(*this, out,
+                      [](std::string_view text, size_t* used) { return parseFiniteDoublePrefix(text, used); });
 }
 
 }  // namespace kestrove

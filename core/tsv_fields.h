@@ -54,8 +54,7 @@ struct TsvFieldReader {
     bool readDouble(double& out);
     // True when only blanks are left.
     bool atEnd();
-
-private:
+    // Moves the cursor past spaces and tabs.
     void skipBlanks();
 };
 
