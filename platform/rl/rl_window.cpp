@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_draw.h"
 #include "platform/rl/rl_events.h"
 #include "platform/rl/rl_input_state.h"
+#include "platform/rl/rl_screen_recording.h"
 #include "platform/rl/rl_signals.h"
 
 namespace {
@@ -163,6 +165,7 @@ void CloseWindow(void) {
     WindowState& w = windowState();
     rl::DrawState& d = rl::drawState();
     if (!w.ready) return;
+    rl::stopScreenRecording();
     rl::closeTextCache();
     rl::closeTextures();
     rl::closeSystemInput();
@@ -213,8 +216,11 @@ void EndDrawing(void) {
     rl::flushBatch();
     d.cameraOn = false;
     ++d.frameIndex;
-    // raylib's own screenshot key; a number already taken is skipped, so no earlier screenshot is overwritten.
-    if (IsKeyPressed(KEY_F12)) {
+    // raylib's own screenshot key, and with Ctrl its GIF recording key; a number already taken is skipped,
+    // so no earlier screenshot is overwritten.
+    const bool ctrlDown = IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL);
+    rl::screenRecordingFrame(IsKeyPressed(KEY_F12) && ctrlDown);
+    if (IsKeyPressed(KEY_F12) && !ctrlDown) {
         char name[64] = "";
         std::error_code ec;
         bool free = false;
@@ -283,25 +289,19 @@ int GetFPS(void) {
 }
 
 void TakeScreenshot(const char* fileName) {
-    rl::DrawState& d = rl::drawState();
-    if (!d.renderer || !fileName) return;
-    rl::flushBatch();
+    if (!rl::drawState().renderer || !fileName) return;
     int width = 0;
     int height = 0;
-    SDL_GetRendererOutputSize(d.renderer, &width, &height);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return;
+    std::vector<Uint8> pixels;
     std::string bytes;
     std::string error;
-    // The frame has no meaningful alpha; a screenshot is opaque like the window.
-    bool ok = SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+    bool ok = rl::readFrameRgba(width, height, pixels);
     if (ok) {
-        auto* pixels = static_cast<Uint8*>(surface->pixels);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[y * surface->pitch + x * 4 + 3] = 255;
-        ok = encodePng(surface, bytes) && kestrove::writeFileAtomically(fileName, bytes, error);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        ok = surface && encodePng(surface, bytes) && kestrove::writeFileAtomically(fileName, bytes, error);
+        SDL_FreeSurface(surface);
     }
-    SDL_FreeSurface(surface);
     if (ok) std::fprintf(stderr, "INFO: SYSTEM: [%s] Screenshot taken successfully\n", fileName);
     else std::fprintf(stderr, "WARNING: SYSTEM: [%s] Screenshot could not be saved %s\n", fileName, error.c_str());
 }
