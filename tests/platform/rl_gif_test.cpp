@@ -30,7 +30,9 @@ struct DecodedFrame {
     std::vector<std::uint8_t> indices;
     int clearCodes = 0;
     int widestCode = 0;
-    bool endWidened = false;  // the last pixel code widened the end code
+    bool endWidened = false;      // the last pixel code widened the end code
+    bool endByteAligned = false;  // and a too-narrow end code would have left the last byte out
+    std::vector<std::size_t> widenedAfter;  // pixel counts after which the code width grew
 };
 
 struct DecodedGif {
@@ -109,6 +111,7 @@ bool decodeLzw(const std::string& data, int minBits, std::size_t pixelCount, Dec
         }
         if (code == end) {
             frame.endWidened = widenedByLastCode;
+            frame.endByteAligned = (codeStart + bits) % 8 == 1;
             if ((codeStart + bits + 7) / 8 != data.size()) {
                 error = "bytes left after the end code";
                 return false;
@@ -135,6 +138,7 @@ bool decodeLzw(const std::string& data, int minBits, std::size_t pixelCount, Dec
             }
         }
         frame.indices.insert(frame.indices.end(), entry.begin(), entry.end());
+        if (widenedByLastCode) frame.widenedAfter.push_back(frame.indices.size());
         previous = code;
     }
     if (frame.indices.size() != pixelCount) {
@@ -248,22 +252,29 @@ TEST(GifEncoding, FramesDecodeBackToTheirQuantisedPixels) {
 }
 
 TEST(GifEncoding, EndCodeTakesTheWidthTheLastPixelCodeGrewTo) {
-    // Near-unique colours add about one code a pixel, so these lengths end right where
-    // the width grows to 10 or 11 bits, and the end code must already take the new width.
-    int widenedEnds = 0;
-    for (unsigned seed = 1; seed <= 6; ++seed)
-        for (int length : {250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267,
-                           268, 269, 270, 760, 762, 764, 766, 768, 770, 772, 774, 776, 778, 780, 782, 784, 786, 788,
-                           790, 792, 794, 796, 798, 800}) {
-            const std::vector<std::uint8_t> rgba = noise(length, 1, seed * 7919u + static_cast<unsigned>(length));
-            rl::GifWriter writer = rl::beginGif(length, 1);
-            rl::addGifFrame(writer, rgba.data(), length, 1);
-            const DecodedGif gif = decodeGif(rl::finishGif(writer));
-            ASSERT_TRUE(gif.ok) << "seed " << seed << " length " << length << ": " << gif.error;
-            ASSERT_EQ(gif.frames[0].indices, quantised(rgba)) << "seed " << seed << " length " << length;
-            widenedEnds += gif.frames[0].endWidened ? 1 : 0;
-        }
-    EXPECT_GE(widenedEnds, 8);
+    // A frame cut right after a pixel code that grows the width must write its end
+    // code at the new width. Where a too-narrow end code would still fill the same
+    // bytes no decoder notices, so the cuts come from a long noisy stream whose table
+    // restarts many times, which moves the growth points across every bit of a byte.
+    const int length = 40000;
+    const std::vector<std::uint8_t> rgba = noise(length, 1, 5);
+    rl::GifWriter whole = rl::beginGif(length, 1);
+    rl::addGifFrame(whole, rgba.data(), length, 1);
+    const DecodedGif full = decodeGif(rl::finishGif(whole));
+    ASSERT_TRUE(full.ok) << full.error;
+    ASSERT_GE(full.frames[0].widenedAfter.size(), 20u);
+    int alignedEnds = 0;
+    for (std::size_t cut : full.frames[0].widenedAfter) {
+        const std::vector<std::uint8_t> part(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(cut * 4));
+        rl::GifWriter writer = rl::beginGif(static_cast<int>(cut), 1);
+        rl::addGifFrame(writer, part.data(), static_cast<int>(cut), 1);
+        const DecodedGif gif = decodeGif(rl::finishGif(writer));
+        ASSERT_TRUE(gif.ok) << "cut after " << cut << " pixels: " << gif.error;
+        ASSERT_EQ(gif.frames[0].indices, quantised(part)) << "cut after " << cut << " pixels";
+        EXPECT_TRUE(gif.frames[0].endWidened) << "cut after " << cut << " pixels";
+        alignedEnds += gif.frames[0].endByteAligned ? 1 : 0;
+    }
+    EXPECT_GE(alignedEnds, 1);
 }
 
 TEST(GifEncoding, EveryShortFrameLengthRoundTrips) {
