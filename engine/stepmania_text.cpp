@@ -67,24 +67,11 @@ StepManiaSongTags buildSongTags(const std::vector<StepManiaTag>& tags) {
 }
 
 std::optional<double> parseDoubleOpt(std::string_view text) {
-    const std::string trimmed = trim(text);
-    return parseFiniteDoublePrefix(trimmed);
+    return parseFiniteDoublePrefix(trimView(text));
 }
 
 int32_t parseIntOrZero(std::string_view text) {
-    return parseIntOr(trim(text), 0);
-}
-
-std::vector<std::string_view> splitOn(std::string_view text, char delimiter) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(delimiter, start);
-        if (end == std::string_view::npos) end = text.size();
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
+    return parseIntOr(trimView(text), 0);
 }
 
 double tagAsDouble(const StepManiaSongTags& tags, std::string_view name, double fallback) {

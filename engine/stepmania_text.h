@@ -60,9 +60,6 @@ std::optional<double> parseDoubleOpt(std::string_view text);
 // ignored); 0 without a digit or when the value leaves 32 bits.
 int32_t parseIntOrZero(std::string_view text);
 
-// The pieces between delimiters, as a line reader yields them: "a,b,,c" gives
-// four pieces, a trailing delimiter adds no empty piece, "" gives none.
-std::vector<std::string_view> splitOn(std::string_view text, char delimiter);
 
 // parseDoubleOpt of the TAG's value; the fallback when absent or unreadable.
 double tagAsDouble(const StepManiaSongTags& tags, std::string_view name, double fallback);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/chart_text.h"
+
 namespace kestrove {
 
 namespace {
@@ -202,7 +204,7 @@ SkippedBeatSpans buildSkippedBeatSpans(const TimingData& timing) {
 
 std::vector<BeatValue> parseBeatValueList(std::string_view text, bool dropNonPositive) {
     std::vector<BeatValue> list;
-    for (std::string_view piece : splitOn(text, ',')) {
+    for (std::string_view piece : splitChartFields(text, ',')) {
         const size_t equals = piece.find('=');
         if (piece.empty() || equals == std::string_view::npos) continue;
         const auto beat = parseDoubleOpt(piece.substr(0, equals));

@@ -8,6 +8,7 @@
 
 #include "core/atomic_file.h"
 #include "test_support/temp_dir.h"
+#include "engine/chart_text.h"
 
 namespace kestrove {
 namespace {
@@ -418,9 +419,9 @@ TEST(StepManiaReader, FolderAndFileChoice) {
 }
 
 TEST(StepManiaReader, SplittersFollowTheLineReaderRules) {
-    EXPECT_EQ(splitOn("a,b,,c", ','), (std::vector<std::string_view>{"a", "b", "", "c"}));
-    EXPECT_EQ(splitOn("a,", ','), (std::vector<std::string_view>{"a"}));
-    EXPECT_TRUE(splitOn("", ',').empty());
+    EXPECT_EQ(splitChartFields("a,b,,c", ','), (std::vector<std::string_view>{"a", "b", "", "c"}));
+    EXPECT_EQ(splitChartFields("a,", ','), (std::vector<std::string_view>{"a"}));
+    EXPECT_TRUE(splitChartFields("", ',').empty());
     EXPECT_EQ(splitNoteLines(" 1000 \r\n\n\t0100\n"), (std::vector<std::string_view>{"1000", "0100"}));
     const auto fields = splitNotesFields(" dance-single : d : Hard : 5 : 0.1,0.2 :\n1000\n");
     ASSERT_TRUE(fields.has_value());
