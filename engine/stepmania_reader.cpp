@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <system_error>
 
 #include "core/atomic_file.h"
@@ -16,6 +18,9 @@ namespace {
 constexpr const char* kNoFileMessage = "No .sm or .ssc chart file found.";
 constexpr const char* kUnreadableMessage = "Chart file is empty or could not be read.";
 constexpr const char* kNoChartMessage = "No playable dance-single four-lane chart found.";
+constexpr const char* kTooLargeMessage = "Chart file is larger than 32 MiB.";
+constexpr const char* kTooManyChartsMessage = "Chart file has more than 1,000 charts.";
+constexpr const char* kLongTextMessage = "Chart file has a title, artist or file name longer than 1,024 bytes.";
 
 std::vector<Chart> fail(std::string* error, const char* message) {
     if (error) *error = message;
@@ -88,11 +93,21 @@ std::vector<std::string_view> splitNoteLines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::vector<std::string>> splitNotesFields(std::string_view value) {
+std::optional<std::vector<std::string>> splitNotesFields(std::string_view value,
+                                                         const std::vector<size_t>& literalColons) {
     std::vector<std::string> parts;
     size_t start = 0;
+    size_t nextLiteral = 0;
     for (int i = 0; i < 5; ++i) {
-        const size_t colon = value.find(':', start);
+        size_t colon = value.find(':', start);
+        for (;;) {
+            while (nextLiteral < literalColons.size() && literalColons[nextLiteral] < colon) ++nextLiteral;
+            if (colon == std::string_view::npos || nextLiteral >= literalColons.size() ||
+                literalColons[nextLiteral] != colon) {
+                break;
+            }
+            colon = value.find(':', colon + 1);
+        }
         if (colon == std::string_view::npos) return std::nullopt;
         parts.push_back(trim(value.substr(start, colon - start)));
         start = colon + 1;
@@ -105,7 +120,7 @@ std::vector<StepManiaSection> readSmSections(const std::vector<StepManiaTag>& ta
     std::vector<StepManiaSection> sections;
     for (const StepManiaTag& tag : tags) {
         if (tag.name != "NOTES") continue;
-        auto parts = splitNotesFields(tag.value);
+        auto parts = splitNotesFields(tag.value, tag.literalColons);
         if (!parts) continue;
         StepManiaSection section;
         section.stepType = std::move((*parts)[0]);
@@ -173,10 +188,47 @@ bool isPlayableDanceSingle(const StepManiaSection& section) {
     return fourColumns;
 }
 
-StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingData& timing, double leadIn) {
+namespace {
+
+// A timing with what placing notes on it needs, built once and shared by
+// every chart block that reads the same timing tags.
+struct PreparedTiming {
+    TimingData timing;
+    BeatTimeIndex index;
+    SkippedBeatSpans warps;
+    SkippedBeatSpans fakes;
+    double minBpm = 60;
+    double maxBpm = 60;
+};
+
+PreparedTiming prepareTiming(TimingData timing) {
+    PreparedTiming prepared;
+    prepared.timing = std::move(timing);
+    prepared.index = buildBeatTimeIndex(prepared.timing);
+    prepared.warps = buildSkippedBeatSpans(prepared.timing.warps);
+    prepared.fakes = buildSkippedBeatSpans(prepared.timing.fakes);
+    double minBpm = 0;
+    double maxBpm = 0;
+    for (const BeatValue& entry : prepared.timing.bpms) {
+        if (!(entry.value > 0)) continue;
+        minBpm = (minBpm > 0) ? std::min(minBpm, entry.value) : entry.value;
+        maxBpm = std::max(maxBpm, entry.value);
+    }
+    if (maxBpm > 0) {
+        prepared.minBpm = minBpm;
+        prepared.maxBpm = maxBpm;
+    }
+    return prepared;
+}
+
+StepManiaNoteRows placeNoteRows(const StepManiaSection& section, const PreparedTiming& prepared, double leadIn,
+                                size_t* steps) {
     StepManiaNoteRows result;
-    const SkippedBeatSpans skipped = buildSkippedBeatSpans(timing);
-    BeatTimeCursor cursor(timing);
+    const TimingData& timing = prepared.timing;
+    std::optional<BeatTimeCursor> cursor;
+    // A lane's open hold; `note` is npos for a head on a row that plays
+    // nothing, so its tail ends nothing and an earlier head stays a tap.
+    constexpr size_t kNoNote = static_cast<size_t>(-1);
     struct OpenHold {
         size_t note = 0;
         bool open = false;
@@ -203,15 +255,37 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
             if (!isNoteRowByte(row[0]) && !isNoteRowByte(row[1]) && !isNoteRowByte(row[2]) && !isNoteRowByte(row[3])) {
                 continue;  // nothing on this row makes or ends a note
             }
-            const double beat = 4.0 * static_cast<double>(r) / n + 4.0 * static_cast<double>(measureIndex);
-            if (skipped.contains(beat)) continue;
-            const double time = cursor.secondsAt(beat) + leadIn;
+            // A measure whose line count does not divide the 192 rows of a
+            // measure puts each line on its nearest row, as timing entries are.
+            const double rowIndex = 192.0 * static_cast<double>(measureIndex) +
+                                    std::nearbyint(192.0 * static_cast<double>(r) / n);
+            const double beat = rowIndex / kStepManiaRowsPerBeat;
+            // A stop or delay on a warped row lets it play, which is how
+            // charts place notes between back-to-back warps.
+            const bool plays = !prepared.fakes.contains(beat) &&
+                               (!prepared.warps.contains(beat) || hasEntryAtBeat(timing.stops, beat) ||
+                                hasEntryAtBeat(timing.delays, beat));
+            bool timed = false;
+            double time = 0;
+            auto timeOfRow = [&]() {
+                if (!timed) {
+                    if (!cursor) cursor = cursorNearBeat(prepared.index, timing, beat);
+                    time = cursor->secondsAt(beat) + leadIn;
+                    timed = true;
+                }
+                return time;
+            };
             // Extreme but finite timing values can still overflow; such a row
             // cannot be played, so it is dropped like an unreadable one.
-            if (!std::isfinite(time)) continue;
+            if (plays && !std::isfinite(timeOfRow())) continue;
             for (int lane = 0; lane < 4; ++lane) {
                 const char c = row[static_cast<size_t>(lane)];
+                OpenHold& hold = holds[static_cast<size_t>(lane)];
                 if (c == '1' || c == '2' || c == '4') {
+                    if (!plays) {
+                        if (c != '1') hold = {kNoNote, true};
+                        continue;
+                    }
                     Note note;
                     note.lane = static_cast<Direction>(lane);
                     note.kind = NoteKind::Dance;
@@ -219,10 +293,11 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
                     note.time = time;
                     if (!result.notes.empty() && !followsInChartOrder(result.notes.back(), note)) ordered = false;
                     result.notes.push_back(note);
-                    if (c != '1') holds[static_cast<size_t>(lane)] = {result.notes.size() - 1, true};
+                    if (c != '1') hold = {result.notes.size() - 1, true};
                 } else if (c == '3') {
-                    OpenHold& hold = holds[static_cast<size_t>(lane)];
-                    if (hold.open) {
+                    // A tail on a skipped row still ends its hold, at the
+                    // time the row would have (a warp's start plus its stops).
+                    if (hold.open && hold.note != kNoNote && std::isfinite(timeOfRow())) {
                         Note& head = result.notes[hold.note];
                         // Only a real hold gets an end: a tail within the hold
                         // threshold leaves a plain tap with end 0.
@@ -237,6 +312,7 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
         }
         return true;
     });
+    if (steps && cursor) *steps += cursor->steps;
 
     if (!ordered) sortNotesInChartOrder(result.notes);
     if (result.notes.empty()) return result;
@@ -249,6 +325,12 @@ StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingDat
     result.firstNoteTime = result.notes.front().time;
     result.lastNoteTime = last;
     return result;
+}
+
+}  // namespace
+
+StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingData& timing, double leadIn) {
+    return placeNoteRows(section, prepareTiming(timing), leadIn, nullptr);
 }
 
 std::filesystem::path resolveChartAssetPath(const std::filesystem::path& chartFile, std::string_view value) {
@@ -283,8 +365,9 @@ std::optional<std::filesystem::path> findStepManiaFile(const std::filesystem::pa
 }
 
 std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std::filesystem::path& sourcePath,
-                                               std::string* error) {
+                                               std::string* error, StepManiaReadWork* work) {
     if (bytes.empty()) return fail(error, kUnreadableMessage);
+    if (bytes.size() > kStepManiaMaxFileBytes) return fail(error, kTooLargeMessage);
     const std::string text = readChartText(bytes);
     const std::vector<StepManiaTag> tags = tokenizeStepManiaTags(text);
     const StepManiaSongTags songTags = buildSongTags(tags);
@@ -293,7 +376,10 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
     std::vector<StepManiaSection> sections;
     if (kind == StepManiaFileKind::Ssc) sections = readSscSections(tags);
     if (sections.empty()) sections = readSmSections(tags);
+    if (sections.size() > kStepManiaMaxChartBlocks) return fail(error, kTooManyChartsMessage);
 
+    // These texts are copied into every chart, so their length times the
+    // number of charts would grow faster than the file.
     auto songTag = [&](std::string_view name) -> const std::string* {
         const auto found = songTags.find(name);
         return found == songTags.end() ? nullptr : &found->second;
@@ -303,41 +389,59 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
     const std::string* music = songTag("MUSIC");
     const std::string* banner = songTag("BANNER");
     const std::string* background = songTag("BACKGROUND");
+    for (const std::string* copied : {title, artist, music, banner, background}) {
+        if (copied && copied->size() > kStepManiaMaxSongTextBytes) return fail(error, kLongTextMessage);
+    }
     const double previewStart = tagAsDouble(songTags, "SAMPLESTART", 0);
     const double previewLength = tagAsDouble(songTags, "SAMPLELENGTH", 0);
+    const std::filesystem::path musicPath = music ? resolveChartAssetPath(sourcePath, *music) : std::filesystem::path{};
+    const std::filesystem::path bannerPath =
+        banner ? resolveChartAssetPath(sourcePath, *banner) : std::filesystem::path{};
+    const std::filesystem::path backgroundPath =
+        background ? resolveChartAssetPath(sourcePath, *background) : std::filesystem::path{};
+
+    // Blocks whose own timing tags say what the song's say, or what another
+    // block's say, share one timing: it is parsed once, not once a block.
+    std::map<StepManiaSongTags, PreparedTiming> timings;
+    auto timingFor = [&](const StepManiaSection& section) -> const PreparedTiming& {
+        StepManiaSongTags key;
+        for (const auto& [name, value] : section.tags) {
+            const auto song = songTags.find(name);
+            if (song == songTags.end() || song->second != value) key.emplace(name, value);
+        }
+        auto found = timings.find(key);
+        if (found == timings.end()) {
+            found = timings.emplace(std::move(key), prepareTiming(buildTimingData(songTags, section, kind))).first;
+            if (work) ++work->timingBuilds;
+        }
+        return found->second;
+    };
 
     std::vector<Chart> charts;
     for (size_t i = 0; i < sections.size(); ++i) {
         const StepManiaSection& section = sections[i];
         if (!isPlayableDanceSingle(section)) continue;
-        const TimingData timing = buildTimingData(songTags, section, kind);
+        const PreparedTiming& timing = timingFor(section);
 
         Chart chart;
+        StepManiaNoteRows rows =
+            placeNoteRows(section, timing, chart.audioLeadIn, work ? &work->timingSteps : nullptr);
+        if (rows.notes.empty()) continue;
         chart.title = title ? *title : sourcePath.stem().string();
         if (artist) chart.artist = *artist;
         chart.stepType = section.stepType;
         chart.difficulty = section.difficulty;
         chart.meter = section.meter;
-        double minBpm = 0;
-        double maxBpm = 0;
-        for (const BeatValue& entry : timing.bpms) {
-            if (!(entry.value > 0)) continue;
-            minBpm = (minBpm > 0) ? std::min(minBpm, entry.value) : entry.value;
-            maxBpm = std::max(maxBpm, entry.value);
-        }
-        if (!(maxBpm > 0)) minBpm = maxBpm = 60;
-        chart.minBpm = minBpm;
-        chart.maxBpm = maxBpm;
+        chart.minBpm = timing.minBpm;
+        chart.maxBpm = timing.maxBpm;
         chart.sourcePath = sourcePath;
-        if (music) chart.musicPath = resolveChartAssetPath(sourcePath, *music);
-        if (banner) chart.bannerPath = resolveChartAssetPath(sourcePath, *banner);
-        if (background) chart.backgroundPath = resolveChartAssetPath(sourcePath, *background);
+        chart.musicPath = musicPath;
+        chart.bannerPath = bannerPath;
+        chart.backgroundPath = backgroundPath;
         chart.previewStart = previewStart > 0 ? previewStart : 0;
         chart.previewLength = previewLength > 0 ? previewLength : 0;
         chart.chartIndex = static_cast<int32_t>(i);
         chart.format = "StepMania";
-        StepManiaNoteRows rows = parseNoteRows(section, timing, chart.audioLeadIn);
-        if (rows.notes.empty()) continue;
         chart.notes = std::move(rows.notes);
         chart.firstNoteTime = rows.firstNoteTime;
         chart.lastNoteTime = rows.lastNoteTime;
@@ -350,6 +454,10 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
 std::vector<Chart> loadStepManiaCharts(const std::filesystem::path& path, std::string* error) {
     const std::optional<std::filesystem::path> file = findStepManiaFile(path);
     if (!file) return fail(error, kNoFileMessage);
+    // Refused before reading, so a huge file is never loaded whole.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(*file, ec);
+    if (!ec && size > kStepManiaMaxFileBytes) return fail(error, kTooLargeMessage);
     const std::optional<std::string> bytes = readWholeFile(*file);
     if (!bytes || bytes->empty()) return fail(error, kUnreadableMessage);
     return loadStepManiaChartsFromText(*bytes, *file, error);

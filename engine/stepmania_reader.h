@@ -22,16 +22,32 @@ struct StepManiaNoteRows {
     double lastNoteTime = 0;
 };
 
+// Caps that keep a hostile file from taking the machine's memory: the file's
+// bytes, its chart blocks (playable or not) and each text copied into every
+// chart (title, artist, music, banner and background names).
+constexpr size_t kStepManiaMaxFileBytes = size_t{32} << 20;
+constexpr size_t kStepManiaMaxChartBlocks = 1000;
+constexpr size_t kStepManiaMaxSongTextBytes = 1024;
+
+// What one read cost, so tests can check the work stays linear in the file.
+struct StepManiaReadWork {
+    size_t timingBuilds = 0;  // distinct timings built (charts share equal ones)
+    size_t timingSteps = 0;   // timing events walked to place the notes
+};
+
 // Every playable chart of the file (or of the song file found in a folder).
 // Empty on failure, with `error` (when given) set to "No .sm or .ssc chart
-// file found.", "Chart file is empty or could not be read." or "No playable
-// dance-single four-lane chart found.".
+// file found.", "Chart file is empty or could not be read.", "No playable
+// dance-single four-lane chart found." or, past a cap, "Chart file is larger
+// than 32 MiB.", "Chart file has more than 1,000 charts." or "Chart file has a
+// title, artist or file name longer than 1,024 bytes.".
 std::vector<Chart> loadStepManiaCharts(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The same for file bytes already in memory; `sourcePath` names the file (its
 // extension picks .ssc or .sm rules, its folder holds the chart's assets).
+// `work`, when given, receives what the read cost.
 std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std::filesystem::path& sourcePath,
-                                               std::string* error = nullptr);
+                                               std::string* error = nullptr, StepManiaReadWork* work = nullptr);
 
 // A regular file as it is, whatever its extension; in a folder (not
 // recursive) the first .ssc listed, else the first .sm; else empty.
@@ -46,16 +62,20 @@ std::vector<StepManiaSection> readSmSections(const std::vector<StepManiaTag>& ta
 std::vector<StepManiaSection> readSscSections(const std::vector<StepManiaTag>& tags);
 
 // The six parts of a .sm NOTES value (the first five trimmed, the note data as
-// it is), or empty with fewer than five ':'.
-std::optional<std::vector<std::string>> splitNotesFields(std::string_view value);
+// it is), or empty with fewer than five ':'. A colon at one of the rising
+// `literalColons` positions (an escaped one) separates nothing.
+std::optional<std::vector<std::string>> splitNotesFields(std::string_view value,
+                                                         const std::vector<size_t>& literalColons = {});
 
 // Four columns in the first non-empty measure's first row (a keysound "[n]"
 // or attack "{...}" belongs to its column), and a step type that is empty,
 // "dance-single" or holds "single" (any case).
 bool isPlayableDanceSingle(const StepManiaSection& section);
 
-// The section's rows turned into notes at their play-clock times. Rows in warp
-// or fake spans, and rows whose time is not a finite number, give nothing.
+// The section's rows, each on its nearest 1/48-beat row, turned into notes at
+// their play-clock times. Rows in fake spans, and in warp spans unless a stop
+// or delay sits on the row, play nothing but still end their lanes' holds;
+// rows whose time is not a finite number give nothing.
 StepManiaNoteRows parseNoteRows(const StepManiaSection& section, const TimingData& timing, double leadIn);
 
 // The trimmed, non-empty lines of a text (views into it).

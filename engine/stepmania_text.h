@@ -15,10 +15,15 @@ namespace kestrove {
 // .sm and .ssc share tags but not every rule; the file's extension decides.
 enum class StepManiaFileKind { Sm, Ssc };
 
-// One #TAG:value; pair: name trimmed and upper-cased, value trimmed.
+// One #TAG:value; pair: name trimmed and upper-cased, value trimmed, each
+// with its backslash escapes resolved (the backslash dropped, the byte after
+// it kept).
 struct StepManiaTag {
     std::string name;
     std::string value;
+    // Where the value holds a ':' that was escaped: such a colon never
+    // separates the fields of a .sm NOTES value. Rising positions.
+    std::vector<size_t> literalColons;
 };
 
 // TAG -> value, the first occurrence in the file winning.
@@ -44,7 +49,8 @@ struct StepManiaSection {
 std::string readChartText(std::string_view text);
 
 // The #TAG:value; pairs in file order. A '#' without a later ':' and ';'
-// ends the scan; a value runs to the next ';' wherever it is.
+// ends the scan; a value runs to the next ';' wherever it is. A byte after a
+// backslash is literal: it never starts a tag, ends a name or ends a value.
 std::vector<StepManiaTag> tokenizeStepManiaTags(std::string_view text);
 
 // Every pair except NOTES and NOTEDATA, the first occurrence of a TAG winning

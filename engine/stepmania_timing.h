@@ -17,6 +17,14 @@ struct BeatValue {
     double value = 0;
 };
 
+// Notes and timing entries sit on rows of 1/48 beat.
+constexpr int kStepManiaRowsPerBeat = 48;
+
+// The beat of the row nearest to `beat` (a tie goes to the even row).
+double snapBeatToRow(double beat);
+
+// Lists as buildTimingData leaves them: every beat (and every warp and fake
+// length) on the row grid, sorted, at most one entry a row.
 struct TimingData {
     double offset = 0;              // music time of beat 0 is -offset
     std::vector<BeatValue> bpms;    // sorted; first entry (0, start BPM)
@@ -47,25 +55,45 @@ struct BeatTimeCursor {
     size_t nextWarp = 0;
     double lastBeat = 0;
     bool started = false;
+    size_t steps = 0;  // events applied so far: the work the answers took
 
     explicit BeatTimeCursor(const TimingData& data);
     double secondsAt(double beat);
 };
 
-// The union of warp and fake spans, for "does this row hold notes" in
-// logarithmic time. A span at beat b of length L holds beats in
-// [b - 0.000001, b + L - 0.000001).
+// Cursor states at a fixed stride through a timing's events, so answering a
+// late beat first need not walk every earlier event again (a file's charts
+// share one timing).
+struct BeatTimeIndex {
+    std::vector<BeatTimeCursor> checkpoints;  // answered beats rising
+};
+
+BeatTimeIndex buildBeatTimeIndex(const TimingData& timing);
+
+// A cursor over `timing` (the one the index was built from) resumed from the
+// last checkpoint at or before `beat`: for that beat and any later one it
+// answers exactly what TimingData::beatToSeconds does.
+BeatTimeCursor cursorNearBeat(const BeatTimeIndex& index, const TimingData& timing, double beat);
+
+// Warp or fake spans, for "does this row hold notes" in logarithmic time. A
+// span at beat b of length L holds beats in [b - 0.000001, b + L - 0.000001).
 struct SkippedBeatSpans {
     std::vector<BeatValue> ranges;  // merged, sorted: (first beat, end beat)
 
     bool contains(double beat) const;
 };
 
-SkippedBeatSpans buildSkippedBeatSpans(const TimingData& timing);
+// The spans of one list (TimingData::warps or ::fakes), overlaps merged.
+SkippedBeatSpans buildSkippedBeatSpans(const std::vector<BeatValue>& spans);
+
+// True when the sorted list has an entry within 0.000001 beats of `beat`.
+bool hasEntryAtBeat(const std::vector<BeatValue>& list, double beat);
 
 // One chart's timing from its own .ssc tags, else the song's. For .sm files
 // negative BPMs and stops become warps over the beats whose time they take
-// back; .ssc files drop them (they carry #WARPS instead).
+// back; .ssc files drop them (they carry #WARPS instead). Then every entry is
+// put on its nearest row; of two entries of one list on a row the later one
+// in the file stays.
 TimingData buildTimingData(const StepManiaSongTags& songTags, const StepManiaSection& section,
                            StepManiaFileKind kind);
 

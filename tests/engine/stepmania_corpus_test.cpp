@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -206,7 +205,7 @@ const std::vector<std::string> kInsertions = {
     "#NOTES2:", "#OFFSET:nan;", "#BPMS:0=1e-300;", "#DELAYS:-5=3;", "#FAKES:1=-1;", ",", "\n3333\n", "\n2424\n",
     "K[", "{", "]", ":", ";", "#", "//", "=", "\n", "inf", "-", "#STEPSTYPE:dance-single;", "#BPMS:4=-60;",
     "#STOPS:0=-10;", "1e308", "0.0000001", "#MUSIC:../../secret.ogg;", "#BANNER:/etc/passwd;",
-    "#BACKGROUND:C:\\x.png;",
+    "#BACKGROUND:C:\\x.png;", "\\", "\\:", "\\;", "\\#", "#WARPS:4=2;#STOPS:5=1;",
 };
 
 std::string mutate(std::string text, std::mt19937& random) {
@@ -238,13 +237,13 @@ TEST(StepManiaCorpus, MutatedFilesNeverCrashOrYieldBadNotes) {
         if (!text.empty()) seeds.push_back(std::move(text));
     }
     ASSERT_FALSE(seeds.empty());
+    // A fixed seed and round count: every run checks the same files.
     std::mt19937 random(0x5eed2026);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int rounds = 0;
-    while (rounds < 20000 && std::chrono::steady_clock::now() < deadline) {
+    constexpr int kRounds = 1500;
+    for (int round = 0; round < kRounds; ++round) {
         const std::string& seed = seeds[random() % seeds.size()];
         // Half the rounds take the header and a slice of the chart blocks, so
-        // more mutations are tried per second than on whole files.
+        // the rounds stay cheap and mutations land near tags more often.
         std::string base = seed;
         if (random() & 1) {
             const size_t slice = seed.find('#', random() % seed.size());
@@ -255,16 +254,13 @@ TEST(StepManiaCorpus, MutatedFilesNeverCrashOrYieldBadNotes) {
         std::string error;
         const std::vector<Chart> charts = loadStepManiaChartsFromText(text, name, &error);
         if (charts.empty()) {
-            EXPECT_FALSE(error.empty()) << "round " << rounds;
+            EXPECT_FALSE(error.empty()) << "round " << round;
         }
         for (const Chart& chart : charts) {
-            expectWellFormed(chart, "round " + std::to_string(rounds));
+            expectWellFormed(chart, "round " + std::to_string(round));
             if (::testing::Test::HasFatalFailure()) return;
         }
-        ++rounds;
     }
-    RecordProperty("rounds", rounds);
-    EXPECT_GT(rounds, 0);
 }
 
 }  // namespace

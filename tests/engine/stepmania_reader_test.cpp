@@ -300,11 +300,13 @@ TEST(StepManiaReader, NotesOutOfTimeOrderAreSortedAndRenumbered) {
     EXPECT_DOUBLE_EQ(rows.lastNoteTime, 2.5);
 }
 
-TEST(StepManiaReader, MeasureRowsSpreadEvenlyOverFourBeats) {
-    // Four rows plus a stray "0": five rows, 0.8 beats apart.
+TEST(StepManiaReader, MeasureLinesLandOnTheirNearestRow) {
+    // Four rows plus a stray "0": five lines 0.8 beats apart, which the 48
+    // rows a beat cannot hold, so each sits on its nearest row (38.4 -> 38,
+    // 76.8 -> 77, 115.2 -> 115).
     const std::vector<Chart> charts = readText(smFile("#BPMS:0=120;", "1000\n1000\n1000\n1000\n0\n,\n0001\n"));
     ASSERT_EQ(charts.size(), 1u);
-    const std::vector<double> expected = {0, 0.8, 1.6, 2.4, 4};
+    const std::vector<double> expected = {0, 38.0 / 48, 77.0 / 48, 115.0 / 48, 4};
     ASSERT_EQ(charts[0].notes.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(charts[0].notes[i].beat, expected[i], 1e-12);
 }

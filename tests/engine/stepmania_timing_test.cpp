@@ -154,10 +154,7 @@ TEST(StepManiaTiming, CursorGivesExactlyTheWalkFromBeatZero) {
 }
 
 TEST(StepManiaTiming, SkippedSpansHoldTheirStartButNotTheirEnd) {
-    TimingData timing;
-    timing.warps = {{4, 2}, {5, 2}};
-    timing.fakes = {{10, 1}};
-    const SkippedBeatSpans spans = buildSkippedBeatSpans(timing);
+    const SkippedBeatSpans spans = buildSkippedBeatSpans({{4, 2}, {5, 2}, {10, 1}});
     const std::vector<std::pair<double, bool>> cases = {
         {3.5, false}, {3.9999995, true}, {4, true}, {6.5, true}, {7 - 0.0000005, false},
         {7, false},   {10, true},        {10.5, true}, {11, false}, {-1, false},
