@@ -271,6 +271,65 @@ TEST(StepManiaReader, NegativeSmTimingSkipsBorrowedRowsAndKeepsLaterNotesOnTime)
     EXPECT_DOUBLE_EQ(bpm[0].minBpm, 120);
 }
 
+struct RowCase {
+    const char* name;
+    std::string header;
+    std::string rows;  // one measure of four rows per ',' unless it says otherwise
+    std::vector<std::pair<double, double>> notes;  // beat, time on the play clock
+    std::vector<double> endBeats;                  // per note; 0: a tap
+};
+
+// One row a beat at 120 BPM unless the header says otherwise: beat b plays at
+// 2.0 + b / 2 without other timing.
+TEST(StepManiaReader, RowsPlayWhereTheirTimingPutsThem) {
+    const std::string beats0to7 = "1000\n0100\n0010\n0001\n,\n1000\n0100\n0010\n0001\n";
+    const std::vector<RowCase> cases = {
+        // Three rows a measure: the second row sits at 4/3 beat, the 12.333
+        // of a three-decimal stop, which must pause after the note.
+        {"stop written to three decimals", "#BPMS:0=120;\n#STOPS:5.333=1;", "0000\n,\n1000\n0100\n0010\n",
+         {{4, 4.0}, {4 + 4.0 / 3, 2.0 + (16.0 / 3) / 2}, {4 + 8.0 / 3, 2.0 + (20.0 / 3) / 2 + 1}}, {0, 0, 0}},
+        {"tempo change written to three decimals", "#BPMS:0=120,1.333=60;", "1000\n0100\n0010\n",
+         {{0, 2.0}, {4.0 / 3, 2.0 + 2.0 / 3}, {8.0 / 3, 2.0 + 2.0 / 3 + 4.0 / 3}}, {0, 0, 0}},
+        // A hold whose tail lies inside a warp ends where the warp began.
+        {"hold tail inside a warp", "#BPMS:0=120;\n#WARPS:4=2;", "0000\n0000\n0000\n2000\n,\n0000\n3000\n0000\n0100\n",
+         {{3, 3.5}, {7, 4.5}}, {5, 0}},
+        {"hold tail inside a fake", "#BPMS:0=120;\n#FAKES:4=2;", "0000\n0000\n0000\n2000\n,\n0000\n3000\n0000\n0100\n",
+         {{3, 3.5}, {7, 5.5}}, {5, 0}},
+        // A head on a skipped row plays nothing, yet replaces the lane's open
+        // head, which stays a tap; its tail ends nothing.
+        {"skipped head replaces the open one", "#BPMS:0=120;\n#WARPS:4=2;", "2000\n0000\n0000\n0000\n,\n2000\n0000\n3000\n0000\n",
+         {{0, 2.0}}, {0}},
+        // Rows inside a warp play when a stop or a delay sits on them.
+        {"stop on a warped row", "#BPMS:0=120;\n#WARPS:4=3;\n#STOPS:5=1;", beats0to7,
+         {{0, 2.0}, {1, 2.5}, {2, 3.0}, {3, 3.5}, {5, 4.0}, {7, 5.0}}, {0, 0, 0, 0, 0, 0}},
+        {"delay on a warped row", "#BPMS:0=120;\n#WARPS:4=3;\n#DELAYS:5=1;", beats0to7,
+         {{0, 2.0}, {1, 2.5}, {2, 3.0}, {3, 3.5}, {5, 5.0}, {7, 5.0}}, {0, 0, 0, 0, 0, 0}},
+        {"a fake row stays silent with a stop", "#BPMS:0=120;\n#FAKES:5=1;\n#STOPS:5=1;", beats0to7,
+         {{0, 2.0}, {1, 2.5}, {2, 3.0}, {3, 3.5}, {4, 4.0}, {6, 6.0}, {7, 6.5}}, {0, 0, 0, 0, 0, 0, 0}},
+        // .sm: 120 BPM, -120 at beat 4, a 1 s stop at beat 5, 120 at beat 8:
+        // beat 5 plays (its stop), beat 11 plays at 2.5 s of music.
+        {".sm negative tempo with a stop", "#BPMS:0=120,4=-120,8=120;\n#STOPS:5=1;",
+         "1000\n0000\n0000\n0000\n,\n1000\n0100\n0010\n0001\n,\n0000\n0000\n0000\n1000\n",
+         {{0, 2.0}, {5, 4.0}, {11, 4.5}}, {0, 0, 0}},
+    };
+    for (const RowCase& c : cases) {
+        const std::vector<Chart> charts = readText(smFile(c.header, c.rows));
+        ASSERT_EQ(charts.size(), 1u) << c.name;
+        const std::vector<Note>& notes = charts[0].notes;
+        ASSERT_EQ(notes.size(), c.notes.size()) << c.name;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_NEAR(notes[i].beat, c.notes[i].first, 1e-12) << c.name << " note " << i;
+            EXPECT_NEAR(notes[i].time, c.notes[i].second, 1e-12) << c.name << " note " << i;
+            EXPECT_NEAR(notes[i].endBeat, c.endBeats[i], 1e-12) << c.name << " note " << i;
+        }
+    }
+    // The warped tail: the hold ends at the warp's start, 4.0 s.
+    const std::vector<Chart> warped = readText(smFile(cases[2].header, cases[2].rows));
+    ASSERT_EQ(warped.size(), 1u);
+    EXPECT_TRUE(warped[0].notes[0].isHold());
+    EXPECT_NEAR(warped[0].notes[0].endTime, 4.0, 1e-12);
+}
+
 TEST(StepManiaReader, StopOnANoteRowPlaysTheNoteFirstAndDelayPlaysItAfter) {
     // One row a beat at 120 BPM; a 1 s stop at beat 1 and a 0.5 s delay at beat 2.
     const std::vector<Chart> charts =
@@ -450,6 +509,151 @@ TEST(StepManiaReader, CommentsAreCutToTheEndOfTheirLine) {
         {"/ / x/\n/", "/ / x/\n/\n"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(readChartText(text), expected) << text;
+}
+
+// A song of `tempoChanges` tempo changes a row apart and `blocks` charts of
+// one note each, placed after the last change: before the timing was shared,
+// every block parsed and walked the whole tempo list again.
+std::string manyBlocksSong(int blocks, int tempoChanges, bool ssc) {
+    std::string bpms = "0=120";
+    for (int i = 1; i < tempoChanges; ++i) bpms += "," + std::to_string(i / 48.0) + "=" + std::to_string(100 + i % 100);
+    std::string text = "#TITLE:Many;\n#BPMS:" + bpms + ";\n";
+    std::string rows;
+    for (int m = 0; m * 192 < tempoChanges; ++m) rows += "0000\n,\n";
+    rows += "1000\n";
+    for (int b = 0; b < blocks; ++b) {
+        if (ssc) {
+            // Own tags that repeat the song's, as many editors write them.
+            text += "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#BPMS:" + bpms + ";\n#NOTES:\n" + rows + ";\n";
+        } else {
+            text += "#NOTES:dance-single:::1::\n" + rows + ";\n";
+        }
+    }
+    return text;
+}
+
+TEST(StepManiaReader, SongTimingIsBuiltOnceAndWalkedLinearly) {
+    struct Shape {
+        const char* name;
+        bool ssc;
+        int blocks;
+        int tempoChanges;
+    };
+    for (const Shape& shape : {Shape{".sm", false, 300, 3000}, Shape{".ssc", true, 100, 3000},
+                               Shape{".sm, few changes", false, 1000, 10}}) {
+        const std::string text = manyBlocksSong(shape.blocks, shape.tempoChanges, shape.ssc);
+        StepManiaReadWork work;
+        std::string error;
+        const std::vector<Chart> charts =
+            loadStepManiaChartsFromText(text, shape.ssc ? "many.ssc" : "many.sm", &error, &work);
+        ASSERT_EQ(charts.size(), static_cast<size_t>(shape.blocks)) << shape.name << ": " << error;
+        EXPECT_EQ(work.timingBuilds, 1u) << shape.name;
+        // Walking from beat 0 for every block would take blocks x changes
+        // steps; from the nearest checkpoint a block takes at most a stride.
+        EXPECT_LE(work.timingSteps, static_cast<size_t>(shape.tempoChanges + 130 * shape.blocks)) << shape.name;
+        EXPECT_DOUBLE_EQ(charts.back().notes[0].time, charts.front().notes[0].time) << shape.name;
+    }
+
+    // Blocks whose own tags differ from the song's but match each other share
+    // one more timing.
+    const std::string block = "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#BPMS:0=60;\n#NOTES:\n0000\n1000\n;\n";
+    const std::string plain = "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#NOTES:\n0000\n1000\n;\n";
+    StepManiaReadWork work;
+    const std::vector<Chart> charts =
+        loadStepManiaChartsFromText("#BPMS:0=120;\n" + block + plain + block + plain, "mixed.ssc", nullptr, &work);
+    ASSERT_EQ(charts.size(), 4u);
+    EXPECT_EQ(work.timingBuilds, 2u);
+    const std::vector<double> times = {2.0 + 2.0, 2.0 + 1.0, 2.0 + 2.0, 2.0 + 1.0};  // beat 2 at 60 and 120 BPM
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(charts[i].notes[0].time, times[i], 1e-12) << i;
+}
+
+struct CapCase {
+    const char* name;
+    std::string text;
+    const char* message;  // nullptr: read
+};
+
+TEST(StepManiaReader, FilesBeyondTheCapsAreRefusedWithASentence) {
+    const std::string chart = "#NOTES:dance-single:::1::\n1000\n;\n";
+    auto blocks = [&](size_t count) {
+        std::string text = "#BPMS:0=120;\n";
+        for (size_t i = 0; i < count; ++i) text += chart;
+        return text;
+    };
+    const std::string longText(1025, 'x');
+    const std::string fullText(1024, 'x');
+    const char* kBlocks = "Chart file has more than 1,000 charts.";
+    const char* kLong = "Chart file has a title, artist or file name longer than 1,024 bytes.";
+    std::string huge = blocks(1);
+    huge.resize(kStepManiaMaxFileBytes + 1, '\n');
+    const std::vector<CapCase> cases = {
+        {"1,000 charts", blocks(1000), nullptr},
+        {"1,001 charts", blocks(1001), kBlocks},
+        {"1 MiB of minimal charts", blocks(30000), kBlocks},
+        {"title of 1,024 bytes", "#TITLE:" + fullText + ";\n" + chart, nullptr},
+        {"title of 1,025 bytes", "#TITLE:" + longText + ";\n" + chart, kLong},
+        {"artist", "#ARTIST:" + longText + ";\n" + chart, kLong},
+        {"music", "#MUSIC:" + longText + ";\n" + chart, kLong},
+        {"banner", "#BANNER:" + longText + ";\n" + chart, kLong},
+        {"background", "#BACKGROUND:" + longText + ";\n" + chart, kLong},
+        {"a long text nobody copies", "#CREDIT:" + std::string(100000, 'x') + ";\n" + chart, nullptr},
+        {"file over 32 MiB", std::move(huge), "Chart file is larger than 32 MiB."},
+    };
+    for (const CapCase& c : cases) {
+        std::string error;
+        StepManiaReadWork work;
+        const std::vector<Chart> charts = loadStepManiaChartsFromText(c.text, "cap.sm", &error, &work);
+        if (c.message) {
+            EXPECT_TRUE(charts.empty()) << c.name;
+            EXPECT_EQ(error, c.message) << c.name;
+            EXPECT_EQ(work.timingBuilds, 0u) << c.name;  // refused before any chart is built
+        } else {
+            EXPECT_FALSE(charts.empty()) << c.name << ": " << error;
+        }
+    }
+
+    // A file on disk past the size cap is refused before it is read.
+    TempDir dir;
+    const std::filesystem::path path = writeChart(dir, "big/big.sm", chart);
+    std::filesystem::resize_file(path, kStepManiaMaxFileBytes + 1);
+    std::string error;
+    EXPECT_TRUE(loadStepManiaCharts(path, &error).empty());
+    EXPECT_EQ(error, "Chart file is larger than 32 MiB.");
+}
+
+struct EscapeCase {
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> tags;
+};
+
+TEST(StepManiaReader, BackslashMakesTheNextByteLiteral) {
+    const std::vector<EscapeCase> cases = {
+        {"#TITLE:a\\;b;#ARTIST:c;", {{"TITLE", "a;b"}, {"ARTIST", "c"}}},
+        {"#TITLE:a\\\\;#ARTIST:c;", {{"TITLE", "a\\"}, {"ARTIST", "c"}}},
+        {"\\#SKIPPED:x;#TITLE:t;", {{"TITLE", "t"}}},  // the escaped '#' starts nothing
+        {"x\\#A:1;#B:2;", {{"B", "2"}}},
+        {"#TI\\:TLE:v;", {{"TI:TLE", "v"}}},
+        {"#TITLE:\\ padded\\ ;", {{"TITLE", " padded "}}},
+        {"#TITLE:end\\", {}},
+    };
+    for (const EscapeCase& c : cases) {
+        const std::vector<StepManiaTag> tags = tokenizeStepManiaTags(c.text);
+        ASSERT_EQ(tags.size(), c.tags.size()) << c.text;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            EXPECT_EQ(tags[i].name, c.tags[i].first) << c.text;
+            EXPECT_EQ(tags[i].value, c.tags[i].second) << c.text;
+        }
+    }
+    // An escaped ':' in a description no longer splits the chart's fields.
+    // Comments are cut before escapes are read, so the backslash left before
+    // the cut escapes the line feed and the title runs on.
+    const std::string text = "#TITLE:Cat \\// not a comment;\n#BPMS:0=120;\n"
+                             "#NOTES:dance-single:look \\:3:Hard:5:0,0,0,0,0:\n1000\n;\n";
+    const std::vector<Chart> charts = readText(text);
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0].difficulty, "Hard");
+    EXPECT_EQ(charts[0].meter, 5);
+    EXPECT_EQ(charts[0].title, "Cat \n#BPMS:0=120");
 }
 
 TEST(StepManiaReader, TagScanStopsAtTheFirstIncompleteTag) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +59,21 @@ TEST(StepManiaTiming, BeatsBecomeSecondsAcrossEveryKindOfEvent) {
         {"nan and huge BPMs are skipped", {{"BPMS", "0=nan,0=120,4=1e999,8=inf"}}, K::Sm, 12, 6.0},
         {"infinite stop is skipped", {{"BPMS", "0=120"}, {"STOPS", "4=inf,-inf=1"}}, K::Sm, 8, 4.0},
         {"unparsable offset reads 0", {{"OFFSET", "abc"}, {"BPMS", "0=120"}}, K::Sm, 4, 2.0},
+        // Entries sit on rows of 1/48 beat: 12.333 is the row at 12 1/3, so a
+        // stop written there pauses after that row, not 0.0003 beats before it.
+        {"three-decimal stop: on its row", {{"BPMS", "0=120"}, {"STOPS", "12.333=1"}}, K::Ssc, 12 + 1.0 / 3, 37.0 / 6},
+        {"three-decimal stop: after it", {{"BPMS", "0=120"}, {"STOPS", "12.333=1"}}, K::Sm, 13, 7.5},
+        {"x.167 tempo change takes effect on its row", {{"BPMS", "0=120,40.167=60"}}, K::Ssc, 41 + 1.0 / 6, 20 + 1.0 / 12 + 1},
+        {"x.667 delay on its row", {{"BPMS", "0=120"}, {"DELAYS", "2.667=1"}}, K::Ssc, 2 + 2.0 / 3, 1 + 1.0 / 3 + 1},
+        {"warp length on the grid", {{"BPMS", "0=120"}, {"WARPS", "4=1.999"}}, K::Ssc, 6, 2.0},
+        {"later tempo on one row wins", {{"BPMS", "0=100,0.0000005=200"}}, K::Ssc, 4, 1.2},
+        {"later tempo on one row wins, written first", {{"BPMS", "0.0000005=200,0=100"}}, K::Ssc, 4, 2.4},
+        {"later stop on one row wins", {{"BPMS", "0=120"}, {"STOPS", "4=1,4.001=2"}}, K::Ssc, 5, 4.5},
+        // .sm: -120 from beat 4 owes 0.5 s by beat 5; the 1 s stop there
+        // repays it and keeps 0.5 s; the tempo is still negative, so a new warp
+        // owes 1.5 s by beat 8, won back at 120 BPM by beat 11.
+        {".sm stop inside a negative tempo repays first", {{"BPMS", "0=120,4=-120,8=120"}, {"STOPS", "5=1"}}, K::Sm, 11, 2.5},
+        {".sm partial repay shortens the warp", {{"BPMS", "0=120"}, {"STOPS", "4=-1,5=0.25"}}, K::Sm, 8, 3.25},
     };
     for (const BeatCase& c : cases) {
         const TimingData timing = timingFrom(c.tags, c.kind);
@@ -66,6 +82,23 @@ TEST(StepManiaTiming, BeatsBecomeSecondsAcrossEveryKindOfEvent) {
 }
 
 TEST(StepManiaTiming, NegativeSmTimingBecomesWarpsOverTheBorrowedBeats) {
+    // The stop inside the negative tempo closes the first warp at its beat
+    // and keeps only its excess; a second warp opens there at once.
+    const TimingData repaid = timingFrom({{"BPMS", "0=120,4=-120,8=120"}, {"STOPS", "5=1"}});
+    ASSERT_EQ(repaid.warps.size(), 2u);
+    EXPECT_DOUBLE_EQ(repaid.warps[0].beat, 4);
+    EXPECT_DOUBLE_EQ(repaid.warps[0].value, 1);
+    EXPECT_DOUBLE_EQ(repaid.warps[1].beat, 5);
+    EXPECT_DOUBLE_EQ(repaid.warps[1].value, 6);
+    ASSERT_EQ(repaid.stops.size(), 1u);
+    EXPECT_DOUBLE_EQ(repaid.stops[0].beat, 5);
+    EXPECT_DOUBLE_EQ(repaid.stops[0].value, 0.5);
+    // The walk runs on the written beats; only its results go on the grid.
+    const TimingData offGrid = timingFrom({{"BPMS", "0=120"}, {"STOPS", "4.001=-1"}});
+    ASSERT_EQ(offGrid.warps.size(), 1u);
+    EXPECT_DOUBLE_EQ(offGrid.warps[0].beat, 4);
+    EXPECT_DOUBLE_EQ(offGrid.warps[0].value, 2);
+
     const TimingData stop = timingFrom({{"BPMS", "0=120"}, {"STOPS", "4=-1,8=0.5"}});
     ASSERT_EQ(stop.warps.size(), 1u);
     EXPECT_DOUBLE_EQ(stop.warps[0].beat, 4);
@@ -124,6 +157,42 @@ TEST(StepManiaTiming, EventsOnTheSameBeatKeepTheirFixedOrder) {
     EXPECT_NEAR(timing.beatToSeconds(5), 2.25 + 1 + 1, 1e-12);
     // A beat within the epsilon of the stop counts as on it.
     EXPECT_NEAR(timing.beatToSeconds(4.0000001), 2.25, 1e-6);
+}
+
+TEST(StepManiaTiming, EveryEntryLandsOnTheRowGrid) {
+    const TimingData timing = timingFrom({{"BPMS", "0=120,1.0104=90,7.99999=150"},
+                                          {"STOPS", "0.3333=1"},
+                                          {"DELAYS", "-0.01=1"},
+                                          {"WARPS", "2.02=0.005,3.02=0.02"},
+                                          {"FAKES", "9.4=0.3"}},
+                                         StepManiaFileKind::Ssc);
+    for (const auto* list : {&timing.bpms, &timing.stops, &timing.delays, &timing.warps, &timing.fakes}) {
+        for (const BeatValue& entry : *list) EXPECT_EQ(entry.beat * 48, std::round(entry.beat * 48)) << entry.beat;
+    }
+    // A warp shorter than half a row is gone; one of a row stays.
+    ASSERT_EQ(timing.warps.size(), 1u);
+    EXPECT_DOUBLE_EQ(timing.warps[0].value, 1.0 / 48);
+    EXPECT_DOUBLE_EQ(timing.fakes[0].value, 14.0 / 48);
+    EXPECT_DOUBLE_EQ(timing.delays[0].beat, 0);
+}
+
+TEST(StepManiaTiming, IndexedCursorAnswersLikeTheWalkFromBeatZero) {
+    TimingData timing;
+    timing.bpms.push_back({0, 120});
+    for (int i = 1; i < 500; ++i) {
+        timing.bpms.push_back({i * 2.0, 100.0 + i % 70});
+        if (i % 3 == 0) timing.stops.push_back({i * 2.0 + 0.5, 0.1});
+        if (i % 7 == 0) timing.warps.push_back({i * 2.0 + 1, 0.5});
+    }
+    const BeatTimeIndex index = buildBeatTimeIndex(timing);
+    EXPECT_FALSE(index.checkpoints.empty());
+    for (const double beat : {-1.0, 0.0, 3.0, 127.5, 128.0, 500.25, 998.0, 1200.0}) {
+        BeatTimeCursor cursor = cursorNearBeat(index, timing, beat);
+        EXPECT_EQ(cursor.secondsAt(beat), timing.beatToSeconds(beat)) << beat;
+        EXPECT_EQ(cursor.secondsAt(beat + 3.75), timing.beatToSeconds(beat + 3.75)) << beat;
+        // The walk starts at most a stride of events before the beat.
+        EXPECT_LE(cursor.steps, 200u) << beat;
+    }
 }
 
 TEST(StepManiaTiming, CursorGivesExactlyTheWalkFromBeatZero) {
