@@ -1,8 +1,11 @@
 // Reads every chart file under the given files and folders. Without --dump it
-// prints how fast the readers went; with --dump it prints every chart and note
-// so the readers can be compared with another program's note times.
+// prints how fast the readers went, then the same figures for generated
+// StepMania files of hostile shapes (many chart blocks sharing long timing,
+// many minimal blocks), whose cost must grow only linearly; with --dump it
+// prints every chart and note so the readers can be compared with another
+// program's note times.
 //
-//   chart_bench [--dump] PATH...
+//   chart_bench [--dump] [PATH...]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "content/chart_files.h"
+#include "engine/stepmania_reader.h"
 
 namespace fs = std::filesystem;
 using namespace kestrove;
@@ -52,6 +56,58 @@ void dumpFile(const fs::path& file) {
     }
 }
 
+// About `bytes` of .sm text: `tempoChanges` tempo changes a row apart in the
+// song header, then chart blocks that each place one note after the last
+// change, as many as fill the size (at most `maxBlocks`).
+std::string generatedSong(size_t bytes, int tempoChanges, int maxBlocks) {
+    std::string text = "#TITLE:Generated;\n#BPMS:0=120";
+    for (int i = 1; i < tempoChanges; ++i) {
+        text += "," + std::to_string(i / 48.0) + "=" + std::to_string(100 + i % 100);
+    }
+    text += ";\n";
+    std::string block = "#NOTES:dance-single:::1::\n";
+    for (int m = 0; m * 192 < tempoChanges; ++m) block += "0000\n,\n";
+    block += "1000\n;\n";
+    for (int b = 0; b < maxBlocks && text.size() + block.size() <= bytes; ++b) text += block;
+    return text;
+}
+
+void printGeneratedFigures() {
+    struct Shape {
+        const char* name;
+        size_t bytes;
+        int tempoChanges;
+        int maxBlocks;
+    };
+    // The last shape lies past the chart-block cap on purpose: it shows how
+    // fast such a file is refused.
+    const Shape shapes[] = {
+        {"blocks sharing 1000 tempo changes", 64u << 10, 1000, 1000},
+        {"blocks sharing 4000 tempo changes", 256u << 10, 4000, 1000},
+        {"blocks sharing 16000 tempo changes", 1u << 20, 16000, 1000},
+        {"minimal blocks", 16u << 10, 1, 1000},
+        {"minimal blocks", 32u << 10, 1, 1000},
+        {"minimal blocks", 1u << 20, 1, 1 << 30},
+    };
+    for (const Shape& shape : shapes) {
+        const std::string text = generatedSong(shape.bytes, shape.tempoChanges, shape.maxBlocks);
+        constexpr int kPasses = 5;
+        size_t charts = 0;
+        std::string error;
+        StepManiaReadWork work;
+        const auto start = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < kPasses; ++pass) {
+            work = StepManiaReadWork{};
+            charts = loadStepManiaChartsFromText(text, "generated.sm", &error, &work).size();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kPasses;
+        std::printf("generated %s, %.0f KiB: %zu charts, %zu timing builds, %zu timing steps, %.4f s a read%s%s\n",
+                    shape.name, static_cast<double>(text.size()) / 1024, charts, work.timingBuilds,
+                    work.timingSteps, seconds, charts == 0 ? ", refused: " : "", charts == 0 ? error.c_str() : "");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,9 +122,13 @@ int main(int argc, char** argv) {
         const auto found = chartFilesUnder(arg);
         files.insert(files.end(), found.begin(), found.end());
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "usage: chart_bench [--dump] PATH...  (no chart files found)\n");
+    if (files.empty() && dump) {
+        std::fprintf(stderr, "usage: chart_bench [--dump] [PATH...]  (no chart files found)\n");
         return 2;
+    }
+    if (files.empty()) {
+        printGeneratedFigures();
+        return 0;
     }
     if (dump) {
         for (const fs::path& file : files) dumpFile(file);
@@ -104,5 +164,6 @@ int main(int argc, char** argv) {
     std::printf("charts per second: %.0f\n", static_cast<double>(charts) / seconds);
     std::printf("notes per second: %.0f\n", static_cast<double>(notes) / seconds);
     std::printf("megabytes per second: %.1f\n", static_cast<double>(bytes) / 1e6 / seconds);
+    printGeneratedFigures();
     return 0;
 }
