@@ -257,9 +257,8 @@ StepManiaNoteRows placeNoteRows(const StepManiaSection& section, const PreparedT
             }
             // A measure whose line count does not divide the 192 rows of a
             // measure puts each line on its nearest row, as timing entries are.
-            const double rowIndex = 192.0 * static_cast<double>(measureIndex) +
-                                    std::nearbyint(192.0 * static_cast<double>(r) / n);
-            const double beat = rowIndex / kStepManiaRowsPerBeat;
+            const double beat =
+                snapBeatToRow(4.0 * static_cast<double>(r) / n + 4.0 * static_cast<double>(measureIndex));
             // A stop or delay on a warped row lets it play, which is how
             // charts place notes between back-to-back warps.
             const bool plays = !prepared.fakes.contains(beat) &&
@@ -378,8 +377,6 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
     if (sections.empty()) sections = readSmSections(tags);
     if (sections.size() > kStepManiaMaxChartBlocks) return fail(error, kTooManyChartsMessage);
 
-    // These texts are copied into every chart, so their length times the
-    // number of charts would grow faster than the file.
     auto songTag = [&](std::string_view name) -> const std::string* {
         const auto found = songTags.find(name);
         return found == songTags.end() ? nullptr : &found->second;
@@ -389,6 +386,8 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
     const std::string* music = songTag("MUSIC");
     const std::string* banner = songTag("BANNER");
     const std::string* background = songTag("BACKGROUND");
+    // These texts are copied into every chart, so without a cap their length
+    // times the number of charts would grow faster than the file.
     for (const std::string* copied : {title, artist, music, banner, background}) {
         if (copied && copied->size() > kStepManiaMaxSongTextBytes) return fail(error, kLongTextMessage);
     }
