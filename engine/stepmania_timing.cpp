@@ -11,6 +11,7 @@ namespace kestrove {
 namespace {
 
 constexpr double kBeatEpsilon = 0.000001;
+constexpr double kRowsPerBeat = 48;
 
 void sortByBeat(std::vector<BeatValue>& list) {
     std::stable_sort(list.begin(), list.end(), [](const BeatValue& a, const BeatValue& b) { return a.beat < b.beat; });
@@ -286,7 +287,7 @@ BeatTimeCursor cursorNearBeat(const BeatTimeIndex& index, const TimingData& timi
 }
 
 double snapBeatToRow(double beat) {
-    return std::nearbyint(beat * kStepManiaRowsPerBeat) / kStepManiaRowsPerBeat;
+    return std::nearbyint(beat * kRowsPerBeat) / kRowsPerBeat;
 }
 
 std::vector<BeatValue> parseBeatValueList(std::string_view text, bool dropNonPositive) {

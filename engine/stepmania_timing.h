@@ -17,10 +17,8 @@ struct BeatValue {
     double value = 0;
 };
 
-// Notes and timing entries sit on rows of 1/48 beat.
-constexpr int kStepManiaRowsPerBeat = 48;
-
-// The beat of the row nearest to `beat` (a tie goes to the even row).
+// Notes and timing entries sit on rows of 1/48 beat: the beat of the row
+// nearest to `beat` (a tie goes to the even row).
 double snapBeatToRow(double beat);
 
 // Lists as buildTimingData leaves them: every beat (and every warp and fake
