@@ -82,7 +82,9 @@ TEST(UpdateCheck, DestinationAcceptsOnlyPlainFileNames) {
     for (const Case& c : cases) {
         const auto destination = updateDestination(data, c.artifact);
         EXPECT_EQ(destination.has_value(), c.accepted) << c.artifact;
-        if (destination) EXPECT_EQ(destination->parent_path(), data / "updates") << c.artifact;
+        if (destination) {
+            EXPECT_EQ(destination->parent_path(), data / "updates") << c.artifact;
+        }
     }
 }
 
