@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "online/avatars.h"
+#include "core/atomic_file.h"
 #include "online/online_fixture.h"
 #include "test_support/temp_dir.h"
 
@@ -16,12 +16,7 @@ namespace fs = std::filesystem;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(300, 'p');
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string fileText(const fs::path& path) { return readWholeFile(path).value_or(""); }
 
 // Loads files that begin with the PNG signature, as texture ids 1, 2, ...
 struct FakeTextures {

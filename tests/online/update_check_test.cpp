@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "online/online_fixture.h"
 #include "online/update_check.h"
 #include "test_support/temp_dir.h"
@@ -101,12 +101,7 @@ TEST(UpdateCheck, UWithoutAUsableBuildSaysSo) {
     EXPECT_TRUE(jobs.jobs.empty());
 }
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string fileText(const fs::path& path) { return readWholeFile(path).value_or(""); }
 
 TEST(UpdateCheckBackend, CheckThenUTwiceDownloadsOnceIntoUpdates) {
     TestBackend backend;
