@@ -58,18 +58,22 @@ bool startLibraryScan(LibraryScanJob& job, std::vector<fs::path> folders) {
 
 std::optional<ImportResult> pollLibraryScan(LibraryScanJob& job, ChartLibrary& library) {
     if (!job.running) return std::nullopt;
-    std::deque<Chart> batch;
+    std::vector<Chart> batch;
     bool done = false;
     {
         std::lock_guard lock(job.mutex);
-        batch.swap(job.ready);
-        done = job.walkDone;
+        size_t notes = 0;
+        while (!job.ready.empty() && (batch.empty() || notes + job.ready.front().notes.size() <= kScanNotesPerPoll)) {
+            notes += job.ready.front().notes.size();
+            batch.push_back(std::move(job.ready.front()));
+            job.ready.pop_front();
+        }
+        done = job.walkDone && job.ready.empty();
     }
     job.room.notify_all();
     for (const Chart& chart : batch) library.addOrUpdate(chart, job.applied.newCount, job.applied.updatedCount);
-    // Charts queued after the swap wait for the next poll: report only once
-    // the walk is over and nothing is left.
-    if (!done || !batch.empty()) return std::nullopt;
+    // The outcome comes once the walk is over and every chart is in.
+    if (!done) return std::nullopt;
     if (job.worker.joinable()) job.worker.join();
     job.running = false;
 

@@ -24,6 +24,10 @@ namespace kestrove {
 // Charts the worker may hold read but not yet added; it waits while the
 // queue is full, so a huge library never sits in memory twice.
 inline constexpr size_t kScanQueueCharts = 256;
+// Notes one poll adds to the library at most (and always one chart), so the
+// per-frame cost follows the work, whatever the chart sizes: adding a chart
+// fingerprints every note.
+inline constexpr size_t kScanNotesPerPoll = 8192;
 
 struct LibraryScanJob {
     std::thread worker;
@@ -51,7 +55,8 @@ struct LibraryScanJob {
 // An empty list starts no thread and reports the no-folder text at the next poll.
 bool startLibraryScan(LibraryScanJob& job, std::vector<std::filesystem::path> folders);
 
-// Once a frame, main thread: adds the charts read so far to the library.
+// Once a frame, main thread: adds charts read so far to the library, up to
+// kScanNotesPerPoll notes.
 // When the walk is over: joins the worker, sorts and saves the library and
 // returns the outcome, its message as a scan of the folders gives it. None
 // while the scan runs or when none was started.

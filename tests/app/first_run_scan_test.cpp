@@ -2,31 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/data_folder.h"
 #include "content/library_fixtures.h"
 #include "test_support/temp_dir.h"
+#include "test_support/wait_for.h"
 
 namespace kestrove {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The worker is a thread: wait on a condition, with a generous bound.
-bool waitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Polls as a frame loop would until the scan reports; each poll adds at most
 // one queue's worth of charts.
@@ -126,6 +116,7 @@ TEST_F(FirstRunScan, WorkerWaitsForTheFrameLoopWithABoundedQueue) {
         std::lock_guard lock(job.mutex);
         EXPECT_EQ(job.ready.size(), kScanQueueCharts);
         EXPECT_FALSE(job.walkDone);
+        ASSERT_LE(job.ready.front().notes.size() * kScanQueueCharts, kScanNotesPerPoll);
     }
     const LibraryScanProgress midway = libraryScanProgress(job);
     EXPECT_TRUE(midway.running);
@@ -137,6 +128,42 @@ TEST_F(FirstRunScan, WorkerWaitsForTheFrameLoopWithABoundedQueue) {
     EXPECT_EQ(result.message, "Scanned 1 libraries: 400 new, 0 updated, 0 skipped.");
     EXPECT_EQ(library.entries.size(), 400u);
     EXPECT_LE(largestStep, static_cast<int32_t>(kScanQueueCharts));
+}
+
+// One chart of `notes` taps, four a measure.
+std::string denseSong(const std::string& title, int notes) {
+    std::string text = "#TITLE:" + title + ";\n#BPMS:0=120;\n#NOTES:\n dance-single:\n :\n Hard:\n 9:\n 0,0,0,0,0:\n";
+    for (int i = 0; i < notes; ++i) {
+        static const char* rows[] = {"1000\n", "0100\n", "0010\n", "0001\n"};
+        text += rows[i % 4];
+        if (i % 4 == 3) text += i + 1 < notes ? ",\n" : ";\n";
+    }
+    return text;
+}
+
+TEST_F(FirstRunScan, EachPollAddsAtMostItsNoteBudget) {
+    struct Case {
+        int notesPerChart;
+        int chartsPerPoll;
+    };
+    // 8192 notes a poll: three charts of 2500; a chart above the budget goes in alone.
+    const Case cases[] = {{2500, 3}, {10000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notesPerChart);
+        const fs::path folder = songs("dense" + std::to_string(c.notesPerChart));
+        for (int i = 0; i < 8; ++i) {
+            writeTestFile(folder / ("song" + std::to_string(i) + ".sm"),
+                          denseSong("Dense " + std::to_string(i), c.notesPerChart));
+        }
+        ChartLibrary library;
+        library.open(dir.path / ("data" + std::to_string(c.notesPerChart)));
+        LibraryScanJob job;
+        ASSERT_TRUE(startLibraryScan(job, {folder}));
+        ASSERT_TRUE(waitFor([&] { return libraryScanProgress(job).foldersDone == 1; }));
+        int32_t largestStep = 0;
+        EXPECT_EQ(pollToEnd(job, library, &largestStep).newCount, 8);
+        EXPECT_EQ(largestStep, c.chartsPerPoll);
+    }
 }
 
 TEST_F(FirstRunScan, StopEndsAWaitingWorkerAndReportsNothing) {

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/audio_manager.h"
@@ -23,6 +20,7 @@
 #include "platform/rl/rl_input_state.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/temp_dir.h"
+#include "test_support/wait_for.h"
 
 // The system's audio drivers keep allocations for the life of the process.
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -294,16 +292,6 @@ TEST_F(PlayStart, OnlinePressesReachTheCallbackAfterTheRecording) {
     });
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(recorded().size(), 2u);
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    // A socket is involved: wait on the condition with a generous bound.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
