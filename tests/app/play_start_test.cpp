@@ -312,7 +312,8 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     const uint16_t port = netLocalPort(probe);
     netClose(probe);
     ASSERT_TRUE(host.startHost(port));
-    ASSERT_TRUE(waitFor([&] { return host.status() == LanStatus::Listening; }));
+    // The host listens once its worker has bound the port.
+    ASSERT_TRUE(waitFor([&] { return host.statusText() == "Waiting for client on port " + std::to_string(port); }));
     ASSERT_TRUE(client.startClient("127.0.0.1", port));
     ASSERT_TRUE(waitFor([&] { return host.isConnected() && client.isConnected(); }));
 
