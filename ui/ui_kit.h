@@ -72,6 +72,10 @@ void drawTextAt(std::string_view text, float x, float y, float fontSize, Color c
 // Text shrunk to the rectangle's width - 4 and centred in it.
 void drawTextFitCentered(std::string_view text, Rectangle rect, int fontSize, Color color);
 
+// "m:ss" of seconds rounded to the nearest whole second (halves up); a
+// negative or non-finite time shows 0:00.
+std::string formatClock(double seconds);
+
 // Shapes in the one panel style (roundness 0.08, 8 segments, 2-px outline).
 void drawPanel(Rectangle rect, Color fill, Color border);
 void drawButton(Rectangle rect, std::string_view title, std::string_view subLabel, Color fill, Color border,

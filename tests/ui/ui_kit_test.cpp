@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -179,6 +180,17 @@ TEST(UiSteppers, WheelStepsRepeatAndRefuseNothingToMove) {
     EXPECT_EQ(clampIndex(5, 0), 0);
     EXPECT_EQ(clampIndex(-2, 3), 0);
     EXPECT_EQ(clampIndex(9, 3), 2);
+}
+
+TEST(UiClock, RoundsToWholeSecondsWithTwoDigitSeconds) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0:00"}, Case{83.4, "1:23"}, Case{3725, "62:05"}, Case{125.4, "2:05"},
+                          Case{125.5, "2:06"}, Case{59.5, "1:00"}, Case{-3, "0:00"}, Case{std::nan(""), "0:00"},
+                          Case{1.0 / 0.0, "0:00"}})
+        EXPECT_EQ(formatClock(c.seconds), c.text) << c.seconds;
 }
 
 TEST(UiRows, MenuRowsStepByRowHeightPlusGapAndHitTheFirstHolder) {
