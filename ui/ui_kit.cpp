@@ -376,6 +376,32 @@ int wheelStepFrom(float wheelMove) {
 
 int wheelStep() { return wheelStepFrom(GetMouseWheelMove()); }
 
+ModalRowStep stepModalRows(int& row, const std::vector<UiRow>& rows, const ModalRowInput& input) {
+    ModalRowStep step;
+    const int count = static_cast<int>(rows.size());
+    row = clampIndex(row, count);
+    if (count == 0) return step;
+    if (input.clicked) {
+        if (const UiRow* hit = hitRow(rows, input.pointer)) {
+            row = hit->index;
+            step.activate = true;
+            return step;
+        }
+    }
+    if (input.back) {
+        row = 0;
+        step.activate = true;
+        return step;
+    }
+    const int before = row;
+    if (input.previous) previousIndex(row, count);
+    else if (input.next) nextIndex(row, count);
+    else stepIndexByWheel(row, count, input.wheel);
+    step.moved = row != before;
+    step.activate = input.select;
+    return step;
+}
+
 int clampIndex(int index, int count) {
     if (count < 1) return 0;
     return std::clamp(index, 0, count - 1);
