@@ -14,11 +14,6 @@ constexpr float kPanelOutline = 2.0f;
 
 unsigned char alphaByte(float alpha) { return static_cast<unsigned char>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
 
-Color withAlphaByte(Color c, int a) {
-    c.a = static_cast<unsigned char>(std::clamp(a, 0, 255));
-    return c;
-}
-
 int measure(std::string_view text, int fontSize) { return MeasureText(std::string(text).c_str(), fontSize); }
 
 // Length of the text without its last UTF-8 character; a stray continuation
@@ -62,6 +57,11 @@ UiPalette uiPalette(const Settings& settings) { return uiPaletteForTheme(setting
 
 Color colorWithAlpha(Color color, float alpha) {
     color.a = alphaByte(alpha);
+    return color;
+}
+
+Color withAlphaByte(Color color, int alpha) {
+    color.a = static_cast<unsigned char>(std::clamp(alpha, 0, 255));
     return color;
 }
 

@@ -54,6 +54,7 @@ UiPalette uiPalette(const Settings& settings);
 
 // Colours.
 Color colorWithAlpha(Color color, float alpha);  // alpha clamped to 0..1, byte truncated
+Color withAlphaByte(Color color, int alpha);     // alpha byte 0..255 (clamped)
 Color lerpColor(Color a, Color b, float t);       // per channel a + (b - a) t, t clamped, truncated
 Color meterColor(int meter, const UiPalette& palette);
 

@@ -126,10 +126,8 @@ TEST_P(IntroDrawing, VersusHeaderLabelsBothSidesWithinTheirRoom) {
     EXPECT_TRUE(test::anyNear(named, {W - 72.0f, 140, 4, 20}, test::over(BLACK, uiPalette(s).accentAlt, 122), 12));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, IntroDrawing, ::testing::Values(test::WindowSize{1920, 1080}, test::WindowSize{1280, 720}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, IntroDrawing,
+                         ::testing::Values(test::WindowSize{1920, 1080}, test::WindowSize{1280, 720}), test::sizeName);
 
 }  // namespace
 }  // namespace kestrove

@@ -284,10 +284,7 @@ TEST(ResultsPanel, SummaryLineKeepsClearOfTheCountsOnShortPanels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ResultsDrawing, ::testing::ValuesIn(test::kScreenSizes),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, ResultsDrawing, ::testing::ValuesIn(test::kScreenSizes), test::sizeName);
 
 }  // namespace
 }  // namespace kestrove
