@@ -34,7 +34,8 @@ void drawSkipIntroHint(const Settings& settings, const Match& match) {
     const UiPalette p = uiPalette(settings);
     const Rectangle r = skipIntroButtonRect();
     drawPanel(r, withAlphaByte(p.panel, 224), withAlphaByte(p.accentAlt, 163));
-    drawTextCentered(skipIntroHintText(settings), r, 16, p.text);
+    // Long key names ("Numpad Enter") would run past the box: the text shrinks to fit.
+    drawTextFitCentered(skipIntroHintText(settings), r, 16, p.text);
 }
 
 SkipPromptText skipIntroPromptText(const Settings& settings, bool otherRequested) {
