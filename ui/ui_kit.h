@@ -13,7 +13,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "engine/chart.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 
