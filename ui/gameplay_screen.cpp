@@ -34,29 +34,40 @@ void drawBackground(const Match& match, const Settings& st, const GameplayPalett
     }
 }
 
+// A header line cut with "..." where it would run under the first board's panels.
+void drawHeaderLine(const std::string& text, int x, int y, int size, Color color, const PlayerBoardLayout& first,
+                    const Settings& st) {
+    const float limit = headerLineLimit(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size), first, st);
+    const std::string shown = MeasureText(text.c_str(), size) > limit ? fitText(text, size, limit) : text;
+    if (!shown.empty()) DrawText(shown.c_str(), x, y, size, color);
+}
+
 void drawHeader(const Match& match, const Settings& st, const GameplayPalette& palette,
-                const GameplayCaptions& captions, float W) {
+                const GameplayCaptions& captions, float W, const PlayerBoardLayout& first) {
     const int hx = static_cast<int>(st.gameplayHeaderOffsetX + 34);
     const int hy = static_cast<int>(st.gameplayHeaderOffsetY + 24);
-    DrawText("KESTROVE", hx, hy, 28, palette.text);
-    DrawText("Use your bindings from Settings. Notes fall from the top into the receptors.", hx, hy + 36, 18,
-             withAlphaByte(palette.text, 165));
-    DrawText(match.title().c_str(), hx, hy + 62, 18, withAlphaByte(palette.text, 198));
+    auto line = [&](const std::string& text, int dy, int size, Color color) {
+        drawHeaderLine(text, hx, hy + dy, size, color, first, st);
+    };
+    line("KESTROVE", 0, 28, palette.text);
+    line("Use your bindings from Settings. Notes fall from the top into the receptors.", 36, 18,
+         withAlphaByte(palette.text, 165));
+    line(match.title(), 62, 18, withAlphaByte(palette.text, 198));
     switch (match.mode) {
-        case MatchMode::BotBattle: DrawText("Bot battle", hx, hy + 88, 18, withAlphaByte(palette.text, 173)); break;
-        case MatchMode::LocalMultiplayer: DrawText("Local multiplayer", hx, hy + 88, 18, palette.danceNote); break;
-        default: DrawText("Dance single", hx, hy + 88, 18, palette.danceNote); break;
+        case MatchMode::BotBattle: line("Bot battle", 88, 18, withAlphaByte(palette.text, 173)); break;
+        case MatchMode::LocalMultiplayer: line("Local multiplayer", 88, 18, palette.danceNote); break;
+        default: line("Dance single", 88, 18, palette.danceNote); break;
     }
     if (st.showSongTimer) {
         const std::string timer = match.mode == MatchMode::Singleplayer
                                       ? formatClock(match.clock) + " / " + formatClock(match.chartEndTime())
                                       : "Round " + formatClock(match.remainingTime()) + " left";
-        DrawText(timer.c_str(), hx, hy + 114, 18, withAlphaByte(palette.text, 183));
+        line(timer, 114, 18, withAlphaByte(palette.text, 183));
     }
     if (st.showModBadges) {
         const bool none = captions.modSummary == "No mods";
-        DrawText(captions.modSummary.c_str(), hx, st.showSongTimer ? hy + 140 : hy + 114, 17,
-                 none ? withAlphaByte(palette.textDim, 178) : palette.danceNote);
+        line(captions.modSummary, st.showSongTimer ? 140 : 114, 17,
+             none ? withAlphaByte(palette.textDim, 178) : palette.danceNote);
     }
     if (!captions.topRight.empty()) {
         const int width = MeasureText(captions.topRight.c_str(), 18);
@@ -91,7 +102,8 @@ void drawGameplayScreen(const Match& match, const Settings& st, const GameplayCa
 
     drawBackground(match, st, palette, W, H);
     const GameplayBoards boards = gameplayBoards(GetScreenWidth(), GetScreenHeight(), st, match.mode);
-    if (st.showGameplayHeader) drawHeader(match, st, palette, captions, W);
+    if (st.showGameplayHeader)
+        drawHeader(match, st, palette, captions, W, playerBoardLayout(boards.first, false, st));
 
     const PlayerBoardLayout first = drawSide(match, st, 0, boards.first, false, boards.twoSided, true);
     const float messageOpacity = std::clamp(1.0f - 0.5f * match.messageAge, 0.35f, 1.0f);
@@ -128,6 +140,18 @@ void drawGameplayScreen(const Match& match, const Settings& st, const GameplayCa
     }
     EndMode2D();
     drawEndBanner(match);
+}
+
+float headerLineLimit(float x, float y, float height, const PlayerBoardLayout& first, const Settings& st) {
+    const Rectangle panels[4] = {first.board, first.health, first.sideStats, first.burst};
+    const bool shown[4] = {true, st.showHealthHud, st.showSideHud, st.showBurstHud};
+    float limit = 1e9f;
+    for (int i = 0; i < 4; ++i) {
+        const Rectangle& r = panels[i];
+        if (!shown[i] || r.y >= y + height || r.y + r.height <= y || r.x + r.width <= x) continue;
+        limit = std::min(limit, r.x - x - 8);
+    }
+    return limit;
 }
 
 std::string endBannerTitle(const Match& match) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ui/board_layout.h"
+
 namespace kestrove {
 
 struct Match;
@@ -21,6 +23,12 @@ struct GameplayCaptions {
 
 // Call between BeginDrawing and EndDrawing.
 void drawGameplayScreen(const Match& match, const Settings& settings, const GameplayCaptions& captions);
+
+// How wide a header line starting at (x, y) with the given height may run
+// before it would pass under one of the first board's shown panels (board,
+// health, side stats, burst); a large number when nothing is in its way. On
+// small windows the fixed header would otherwise disappear behind the HUD.
+float headerLineLimit(float x, float y, float height, const PlayerBoardLayout& first, const Settings& settings);
 
 // The title of the end banner for a finished round; empty while it runs.
 std::string endBannerTitle(const Match& match);

@@ -4,6 +4,7 @@
 #include "ui/board_drawing.h"
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
+#include "ui/gameplay_screen.h"
 
 namespace kestrove {
 namespace {
@@ -70,6 +71,24 @@ TEST(PlayerBoardLayout, PanelsFollowTheBoardAndTheirOwnOffsets) {
     expectRect(right.burst, {1301, 222.4f, 58, 504}, "right burst with its offset");
     EXPECT_FLOAT_EQ(right.receptorY, 194.4f + 58);
     EXPECT_FLOAT_EQ(right.spawnY, 194.4f + 560 - 42);
+}
+
+TEST(HeaderLineLimit, StopsShortOfTheFirstBoardsPanelsOnItsRow) {
+    Settings settings;
+    // 1280x720 battle: health {341.6, 59.6, 245.6, 48}, side stats x 95.2 from y 157.6.
+    const PlayerBoardLayout small =
+        playerBoardLayout(gameplayBoards(1280, 720, settings, MatchMode::BotBattle).first, false, settings);
+    EXPECT_NEAR(headerLineLimit(34, 60, 18, small, settings), small.health.x - 34 - 8, 1e-3);
+    EXPECT_NEAR(headerLineLimit(34, 164, 17, small, settings), small.sideStats.x - 34 - 8, 1e-3);
+    EXPECT_GT(headerLineLimit(34, 24, 28, small, settings), 1e6);  // above every panel
+    settings.showHealthHud = false;  // a hidden panel is no obstacle
+    EXPECT_GT(headerLineLimit(34, 60, 18, small, settings), 1e6);
+
+    // 1920x1080: the whole header stays clear.
+    const Settings defaults;
+    const PlayerBoardLayout large =
+        playerBoardLayout(gameplayBoards(1920, 1080, defaults, MatchMode::BotBattle).first, false, defaults);
+    for (int dy : {0, 36, 62, 88, 114, 140}) EXPECT_GT(headerLineLimit(34, 24.0f + dy, 18, large, defaults), 480) << dy;
 }
 
 TEST(BurstFill, ClampedToTheTrack) {
