@@ -207,6 +207,7 @@ int GetMonitorRefreshRate(int monitor) {
 void BeginDrawing(void) {
     rl::DrawState& d = rl::drawState();
     d.cameraOn = false;
+    rl::cachePendingLines();
 }
 
 void EndDrawing(void) {
