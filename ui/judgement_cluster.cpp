@@ -149,8 +149,7 @@ void drawJudgementCluster(const ClusterContext& context, int side, const PlayerB
                         colorWithAlpha(c, pop));
     }
     if (st.showJudgementCounts)
-        drawTextFitCentered(judgementCountsText(player), r.judgeCounts, static_cast<int>(13 * s),
-                            colorWithAlpha(palette.textDim, pop));
+        drawScaledText(judgementCountsText(player), r.judgeCounts, static_cast<int>(13 * s), palette.textDim, pop);
 }
 
 }  // namespace kestrove

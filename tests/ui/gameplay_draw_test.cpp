@@ -11,6 +11,7 @@
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
 #include "ui/gameplay_screen.h"
+#include "ui/judgement_cluster.h"
 #include "ui/note_drawing.h"
 #include "ui/note_scroll.h"
 #include "ui/note_shapes.h"
@@ -148,6 +149,34 @@ TEST_F(GameplayDraw, BattleFrameShowsKindsJunkAndAClampedBurstFill) {
     EXPECT_TRUE(greenDominant(frame.at(static_cast<int>(track.x + track.width / 2), static_cast<int>(track.y + 6))));
     EXPECT_FALSE(greenDominant(frame.at(static_cast<int>(track.x + track.width / 2), static_cast<int>(track.y - 12))))
         << "the fill spilled above its track";
+}
+
+// The timing bar's marker sits where the offset puts it, in the judgement's
+// colour; with the judgement HUD off nothing of the cluster shows, whatever
+// its parts' switches say.
+TEST_F(GameplayDraw, JudgementClusterMarkerFollowsTheOffsetAndTheHudSwitch) {
+    Settings settings;
+    settings.showTimingBar = true;
+    Match match = soloMatch();
+    HitEvent hit;
+    hit.side = 0;
+    hit.judgement = static_cast<int>(Judgement::Great);
+    hit.offset = 0.09;  // half way to the late end
+    match.hitEvents = {hit};
+    const Rectangle bar =
+        judgementClusterRects(gameplayBoards(kWidth, kHeight, settings, match.mode).first, settings).timingBar;
+    const float x = bar.x + bar.width * 0.75f;
+    const float y = bar.y + bar.height / 2;
+    const Color great = judgementColor(Judgement::Great);
+    expectColor(drawFrame(match, settings), x, y, great, 2, "marker");
+
+    settings.showJudgementHud = false;
+    const Color off = drawFrame(match, settings).at(static_cast<int>(x), static_cast<int>(y));
+    EXPECT_FALSE(test::near(off, great, 40)) << test::describe(off);
+    settings.showJudgementHud = true;
+    settings.visualFeedback = false;
+    const Color noFeedback = drawFrame(match, settings).at(static_cast<int>(x), static_cast<int>(y));
+    EXPECT_FALSE(test::near(noFeedback, great, 40)) << test::describe(noFeedback);
 }
 
 TEST_F(GameplayDraw, EndBannerNamesTheWinnerByMode) {
