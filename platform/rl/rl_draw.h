@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rl/raylib.h"
+#include "platform/rl/rl_renderer.h"
 
 namespace rl {
 
@@ -24,7 +25,13 @@ struct DrawState {
     std::vector<SDL_Vertex> vertices;
     SDL_Texture* batchTexture = nullptr;
     std::uint64_t frameIndex = 0;  // counts EndDrawing calls; the text cache keeps what recent frames used
+    DrawCounters counters;
 };
+
+// Seconds of SDL's performance counter, for the driver-time counter.
+inline double counterSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 DrawState& drawState();
 
@@ -47,6 +54,10 @@ inline void pushTriangle(Vector2 a, Vector2 b, Vector2 c, Color color) { pushTri
 // Queues a textured quad: corners in order top-left, top-right, bottom-right,
 // bottom-left, with their texture coordinates, tinted by `tint`.
 void pushTexturedQuad(SDL_Texture* texture, const Vector2 corners[4], const SDL_FPoint uv[4], Color tint);
+
+// Composes the text lines first drawn in the previous frame into the atlas
+// (BeginDrawing calls it, before anything of the new frame reads the atlas).
+void cachePendingLines();
 
 // Release what the text and texture halves keep on the renderer (CloseWindow calls them).
 void closeTextCache();

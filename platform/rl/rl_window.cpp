@@ -207,6 +207,7 @@ int GetMonitorRefreshRate(int monitor) {
 void BeginDrawing(void) {
     rl::DrawState& d = rl::drawState();
     d.cameraOn = false;
+    rl::cachePendingLines();
 }
 
 void EndDrawing(void) {
@@ -231,7 +232,9 @@ void EndDrawing(void) {
         if (free) TakeScreenshot(name);
         else std::fprintf(stderr, "WARNING: SYSTEM: No free screenshot name left in this folder\n");
     }
+    const double presentStart = rl::counterSeconds();
     SDL_RenderPresent(d.renderer);
+    d.counters.driverSeconds += rl::counterSeconds() - presentStart;
 
     Uint64 now = SDL_GetPerformanceCounter();
     if (w.targetFrame > 0.0) {
