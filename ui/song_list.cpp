@@ -256,4 +256,11 @@ uint32_t songDisplayHash(const SongRecord& chart) {
     return fnv1a32(chart.id + "|" + chart.title + "|" + chart.artist);
 }
 
+Color songTileColor(const SongRecord& chart, const UiPalette& palette, int index) {
+    const uint32_t h = songDisplayHash(chart) >> ((5 * static_cast<uint32_t>(index)) % 32);
+    const Color base{static_cast<unsigned char>((h & 0x5F) + 0x52), static_cast<unsigned char>(((h >> 8) & 0x67) + 0x4A),
+                     static_cast<unsigned char>(((h >> 16) & 0x6F) + 0x6E), 255};
+    return lerpColor(base, index % 2 == 0 ? palette.accent : palette.accentAlt, 0.38f);
+}
+
 }  // namespace kestrove

@@ -13,6 +13,7 @@
 
 #include "content/chart_library.h"
 #include "content/song_record.h"
+#include "ui/ui_kit.h"
 
 namespace kestrove {
 
@@ -93,5 +94,9 @@ int32_t difficultyPositionOf(const ChartLibrary& library, int32_t chartIndex, co
 
 // FNV-1a 32 over id, '|', title, '|', artist: the seed of a song's colours.
 uint32_t songDisplayHash(const SongRecord& chart);
+
+// A tint of the song from its display hash (index 0 and 1 give its two
+// colours), blended 38% toward the palette's accent (even) or accentAlt (odd).
+Color songTileColor(const SongRecord& chart, const UiPalette& palette, int index);
 
 }  // namespace kestrove
