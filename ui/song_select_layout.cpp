@@ -32,7 +32,9 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
     const Rectangle& d = layout.detailPanel;
     SongSelectDetailLayout out;
     out.compact = isCompact(d);
-    out.hero = {d.x, d.y, d.width, std::min(0.34f * d.height, 190.0f)};
+    out.modsPanel = songSelectModsPanelRect(layout);
+    // The hero ends above the mods panel so its bar does not run behind it.
+    out.hero = {d.x, d.y, d.width, std::min({0.34f * d.height, 190.0f, out.modsPanel.y - d.y - 6})};
     if (out.compact) {
         out.titleY = d.y + 18;
         out.titleSize = 30;
@@ -48,7 +50,6 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
         out.formatY = d.y + 34;
         out.pillsY = d.y + 128;
     }
-    out.modsPanel = songSelectModsPanelRect(layout);
     out.chipsLabelY = out.modsPanel.y + out.modsPanel.height + (out.compact ? 8.0f : 16.0f);
     // Two chip lines (34 px, 40 apart) and a 10-px gap come before the lower columns.
     const float lowerWithChips = chipsTop(d) + 84;

@@ -149,8 +149,11 @@ void drawQuickMods(const SongSelectView& v, const SongSelectLayout& layout, cons
         } else {
             drawPanel(box, alphaByte(p.panelRaised, 137), alphaByte(p.text, 35));
         }
-        drawTextAt(fitText(quickModCellText(v.settings, cell.index), 14, box.width - 22), box.x + 13, box.y + 8, 14,
-                   focused ? p.text : alphaByte(p.text, 209));
+        // A narrow cell shrinks its text before cutting it, so the value stays readable.
+        const std::string label = quickModCellText(v.settings, cell.index);
+        const int size = fitFontSize(label, 14, static_cast<int>(box.width - 22));
+        drawTextAt(fitText(label, size, box.width - 22), box.x + 13, box.y + 16 - static_cast<float>(size) / 2,
+                   static_cast<float>(size), focused ? p.text : alphaByte(p.text, 209));
     }
 }
 
@@ -264,14 +267,11 @@ void drawFooter(const SongSelectView& v, const SongSelectLayout& layout, Color t
         v.quickModsFocused ? "< > Adjust Mod" : "< > Difficulty",
         keyHint(v.settings, InputAction::MenuBack, "Back"),
     };
-    // The hints stop before the status line's half of the footer when there is a status to show.
-    const float statusX = f.x + 0.56f * f.width;
-    const float hintsRight = v.statusLine.empty() ? f.x + f.width - 18 : statusX - 12;
     float x = f.x + 18;
     for (const std::string& hint : hints) {
         const int measured = MeasureText(hint.c_str(), 16);
         const float width = static_cast<float>(measured + 26);
-        if (x + width > hintsRight) break;
+        if (x + width > f.x + f.width - 18) break;
         DrawRectangleRounded({x, f.y + 10, width, 28}, 0.08f, 8, alphaByte(p.panelRaised, 147));
         DrawRectangleRoundedLinesEx({x, f.y + 10, width, 28}, 0.08f, 8, 2, alphaByte(p.text, 40));
         DrawText(hint.c_str(), static_cast<int>(x + width / 2 - static_cast<float>(measured) / 2),
@@ -279,7 +279,10 @@ void drawFooter(const SongSelectView& v, const SongSelectLayout& layout, Color t
         x += width + 10;
     }
     if (!v.statusLine.empty()) {
-        DrawTextEx(GetFontDefault(), fitText(v.statusLine, 17, 0.42f * f.width).c_str(), {statusX, f.y + 16}, 17, 1,
+        // Right of the last hint when the hints reach past the footer's middle.
+        const float statusX = std::max(f.x + 0.56f * f.width, x + 14);
+        const float statusWidth = std::min(0.42f * f.width, f.x + f.width - 18 - statusX);
+        DrawTextEx(GetFontDefault(), fitText(v.statusLine, 17, statusWidth).c_str(), {statusX, f.y + 16}, 17, 1,
                    p.textDim);
     }
 }
