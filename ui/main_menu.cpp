@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "core/option_names.h"
+#include "ui/color_alpha.h"
 #include "ui/key_layout_panel.h"
 
 namespace kestrove {
 
 namespace {
-
-Color alphaByte(Color c, unsigned char a) { return {c.r, c.g, c.b, a}; }
 
 constexpr float kListTop = 156;
 constexpr float kMinSetupWidth = 320;
@@ -72,7 +71,7 @@ void drawMainMenuScreen(const MainMenuView& v, std::vector<UiRow>* rows) {
     if (panel.width >= 200 && panel.height > 0) {
         const float px = panel.x;
         const float bottom = panel.y + panel.height - 8;
-        drawPanel(panel, alphaByte(p.panel, 242), alphaByte(p.text, 63));
+        drawPanel(panel, withAlpha255(p.panel, 242), withAlpha255(p.text, 63));
         DrawTextEx(GetFontDefault(), "Current Setup", {px + 24, 178}, 24, 1, p.text);
         const std::string profile =
             v.profile ? v.profile->displayName + " / " + std::to_string(v.profile->totalPlays) + " plays" : std::string();

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "online/online_list_rows.h"
+#include "ui/color_alpha.h"
 
 namespace kestrove {
 
 namespace {
-
-Color alphaByte(Color c, unsigned char a) { return {c.r, c.g, c.b, a}; }
 
 float dropdownX(float width) { return std::max(std::max(width - 330, 44.0f) - 58, 0.0f); }
 
@@ -63,7 +62,7 @@ void drawAccountSocialPanel(const Settings& settings, const SocialPanelAccount& 
     const float W = static_cast<float>(GetScreenWidth());
     const Rectangle button = socialButtonRect(W);
     const float bx = button.x;
-    drawPanel(button, alphaByte(p.panel, 244), account.loggedIn ? alphaByte(p.accentAlt, 191) : alphaByte(p.text, 71));
+    drawPanel(button, withAlpha255(p.panel, 244), account.loggedIn ? withAlpha255(p.accentAlt, 191) : withAlpha255(p.text, 71));
     float textX = bx + 18;
     if (account.loggedIn) {
         drawAvatarBox(p, {bx + 12, 34, 38, 38}, account.avatar, account.username, p.accentAlt);
@@ -85,11 +84,11 @@ void drawAccountSocialPanel(const Settings& settings, const SocialPanelAccount& 
 
     const int count = static_cast<int>(panel.lines.size());
     const Rectangle box = socialDropdownRect(W, count);
-    drawPanel(box, alphaByte(p.panel, 249), alphaByte(p.accentAlt, 107));
+    drawPanel(box, withAlpha255(p.panel, 249), withAlpha255(p.accentAlt, 107));
     const char* entries[4] = {account.loggedIn ? "Account Settings" : "Login", "Online Players", "Friends", "Rankings"};
     for (int i = 0; i < 4; ++i) {
         const Rectangle entry{box.x + 12, box.y + 14 + 38 * static_cast<float>(i), box.width - 24, 31};
-        drawPanel(entry, alphaByte(p.panelRaised, 147), alphaByte(p.text, 35));
+        drawPanel(entry, withAlpha255(p.panelRaised, 147), withAlpha255(p.text, 35));
         drawTextAt(fitText(entries[i], 16, box.width - 48), box.x + 24, entry.y + 7, 16, p.text);
         if (rows) rows->push_back({entry.x, entry.y, entry.width, entry.height, i});
     }
@@ -101,7 +100,7 @@ void drawAccountSocialPanel(const Settings& settings, const SocialPanelAccount& 
                    box.y + 208 + 25 * static_cast<float>(j), 15, p.textDim);
     }
     if (count > kSocialVisibleLines) {
-        drawTextAt("Mouse wheel for more", box.x + 18, box.y + box.height - 22, 13, alphaByte(p.textDim, 183));
+        drawTextAt("Mouse wheel for more", box.x + 18, box.y + box.height - 22, 13, withAlpha255(p.textDim, 183));
     }
 }
 

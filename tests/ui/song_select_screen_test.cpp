@@ -65,8 +65,11 @@ struct Scene {
     SongSelectCache cache;
     std::vector<std::string> online{"#1  ana  931422  98.21%", "#2  bob  902117  96.40%", "#3  cara  850006  93.12%"};
 
+    // The first chart of "Cobalt Sprint", a song of five difficulties.
+    static constexpr int32_t kShownChart = 4;
+
     Scene() {
-        const SongRecord& first = library.entries[0];
+        const SongRecord& first = library.entries[kShownChart];
         library.scores.push_back({first.id, "Singleplayer", 975312, 412, 88, "2026-12-20 18:00:00"});
         library.scores.push_back({first.id, "Singleplayer", 901000, 377, 62, "2026-12-19 18:00:00"});
         Replay replay;
@@ -120,12 +123,15 @@ TEST(SongSelectScreen, DrawsTheSelectedSongAndItsTilesAtBothSizes) {
         Scene scene;
         const std::vector<int32_t>& list = filteredSongList(scene.library, scene.cache, "", 0);
         ASSERT_GE(list.size(), 30u);
-        // The song with the scores and replay, in the middle of the list.
+        // The song with the scores and replay.
         int row = 0;
-        while (list[static_cast<size_t>(row)] != 0) ++row;
+        while (list[static_cast<size_t>(row)] != Scene::kShownChart) ++row;
+        ASSERT_EQ(songCharts(scene.library, Scene::kShownChart, scene.cache).size(), 5u);
         SongSelectView view = scene.view(list, row);
         view.quickModsFocused = true;
         view.quickModRow = 5;
+        view.selectedDifficulty = difficultyPositionOf(scene.library, Scene::kShownChart, scene.cache);
+        view.sortMode = 1;
         std::vector<UiRow> drawn;
         BeginDrawing();
         drawSongSelectScreen(view, &drawn);
@@ -141,7 +147,7 @@ TEST(SongSelectScreen, DrawsTheSelectedSongAndItsTilesAtBothSizes) {
         const Rectangle selected = songSelectTileRect(layout, row - first, true);
         EXPECT_FLOAT_EQ(drawn[static_cast<size_t>(row - first)].x, selected.x);
         const Color stripe = frame.at(static_cast<int>(selected.x + 3), static_cast<int>(selected.y + 28));
-        const Color meter = meterColor(scene.library.entries[0].meter, p);
+        const Color meter = meterColor(scene.library.entries[Scene::kShownChart].meter, p);
         EXPECT_TRUE(near(stripe, meter, 6)) << describe(stripe) << " want " << describe(meter);
         // An unselected tile's stripe is the meter colour at 45%: darker than the selected one.
         const int other = row == first ? 1 : 0;
