@@ -154,19 +154,16 @@ SongSelectHit songSelectHitTest(const SongSelectLayout& layout, Vector2 point, c
         if (CheckCollisionPointRec(point, songSelectSortButtonRect(layout))) return {SongSelectTarget::SortButton, -1};
         return {SongSelectTarget::SearchField, -1};
     }
+    // The row lists are kept in locals: hitRow points into the list it is given.
     if (!songList.empty() && selectedRow >= 0 && static_cast<size_t>(selectedRow) < songList.size()) {
         const int32_t chart = songList[static_cast<size_t>(selectedRow)];
-        if (const UiRow* chip = hitRow(difficultyChipLayout(layout, library, chart, cache), point)) {
-            return {SongSelectTarget::DifficultyChip, chip->index};
-        }
+        const std::vector<UiRow> chips = difficultyChipLayout(layout, library, chart, cache);
+        if (const UiRow* chip = hitRow(chips, point)) return {SongSelectTarget::DifficultyChip, chip->index};
     }
-    if (const UiRow* cell = hitRow(songSelectModsLayout(layout), point)) {
-        return {SongSelectTarget::QuickModCell, cell->index};
-    }
-    const int count = static_cast<int>(songList.size());
-    if (const UiRow* row = hitRow(songSelectRowLayout(layout, count, selectedRow), point)) {
-        return {SongSelectTarget::SongRow, row->index};
-    }
+    const std::vector<UiRow> cells = songSelectModsLayout(layout);
+    if (const UiRow* cell = hitRow(cells, point)) return {SongSelectTarget::QuickModCell, cell->index};
+    const std::vector<UiRow> rows = songSelectRowLayout(layout, static_cast<int>(songList.size()), selectedRow);
+    if (const UiRow* row = hitRow(rows, point)) return {SongSelectTarget::SongRow, row->index};
     return {};
 }
 
