@@ -110,7 +110,7 @@ void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, c
                       const SongRecord& chart, Color tint1, const UiPalette& p) {
     const Rectangle& d = layout.detailPanel;
     // The format sits at the top right; the title leaves it room.
-    const float formatWidth = std::min(170.0f, std::max(d.width - 60, 0.0f));
+    const float formatWidth = std::min(170.0f, std::max(0.3f * (d.width - 60), 0.0f));
     drawTextAt(fitText(chart.title, dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY,
                static_cast<float>(dl.titleSize), p.text);
     const std::string artist = chart.artist.empty() ? std::string("Unknown artist") : chart.artist;
