@@ -337,9 +337,7 @@ void drawSongSelectScreen(const SongSelectView& v, std::vector<UiRow>* rows) {
 
     drawListHeader(v, layout, p);
 
-    if (!chart) {
-        drawEmptyState(v, layout, p);
-    }
+    if (v.songList.empty()) drawEmptyState(v, layout, p);
     drawSongTiles(v, layout, p, rows);
     if (chart) {
         drawDetailHeader(v, layout, dl, *chart, tint1, p);
