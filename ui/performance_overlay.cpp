@@ -7,15 +7,6 @@
 
 namespace kestrove {
 
-namespace {
-
-Color withAlpha(Color c, unsigned char a) {
-    c.a = a;
-    return c;
-}
-
-}  // namespace
-
 void recordFrameTime(FrameStats& stats, float frameSeconds) {
     float ms = frameSeconds * 1000.0f;
     if (std::isnan(ms)) ms = 0;
@@ -83,7 +74,7 @@ void drawPerformanceOverlay(const Settings& settings, const FrameStats& stats) {
     const int W = GetScreenWidth();
     const int H = GetScreenHeight();
     const Rectangle box = performanceOverlayBox(W, H);
-    drawPanel(box, withAlpha(p.panel, 234), withAlpha(p.text, 76));
+    drawPanel(box, withAlphaByte(p.panel, 234), withAlphaByte(p.text, 76));
     const float current = latestFrameMs(stats, GetFrameTime() * 1000.0f);
     const int monitor = GetCurrentMonitor();
     const int refresh = GetMonitorRefreshRate(monitor);
@@ -98,7 +89,7 @@ void drawPerformanceOverlay(const Settings& settings, const FrameStats& stats) {
     drawTextAt(figures, box.x + 14, box.y + 66, static_cast<float>(fitFontSize(figures, 13, inner)), p.textDim);
     const std::string display = performanceDisplayLine(W, H, refresh, monitor);
     drawTextAt(display, box.x + 14, box.y + 86, static_cast<float>(fitFontSize(display, 13, inner)), p.textDim);
-    DrawRectangleRounded({box.x + 14, box.y + 102, box.width - 28, 10}, 0.5f, 4, withAlpha(p.panelRaised, 183));
+    DrawRectangleRounded({box.x + 14, box.y + 102, box.width - 28, 10}, 0.5f, 4, withAlphaByte(p.panelRaised, 183));
     for (const FrameBar& bar : performanceBars(stats, box)) DrawRectangleRec(bar.rect, frameTimeColor(bar.ms, p));
 }
 

@@ -9,11 +9,6 @@ namespace kestrove {
 
 namespace {
 
-Color withAlpha(Color c, unsigned char a) {
-    c.a = a;
-    return c;
-}
-
 bool isBattle(const Match& match) { return match.mode != MatchMode::Singleplayer; }
 
 struct GradeBound {
@@ -147,12 +142,16 @@ Rectangle resultsMainBox(int width, int height) {
     return {W / 2 - w / 2, 126, w, std::clamp(H - 250, 420.0f, 640.0f)};
 }
 
+int resultsGradeFontSize(std::string_view grade) {
+    return MeasureText(std::string(grade).c_str(), 48) > 164 ? 35 : 48;
+}
+
 void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiPalette& palette) {
     const float cell = rect.width / 6;
     for (int i = 0; i < 6; ++i) {
         const float cx = rect.x + static_cast<float>(i) * cell;
         const Color c = resultJudgementColor(kCells[i].judgement, palette);
-        DrawRectangleRec({cx, rect.y, cell - 8, 2}, withAlpha(c, 163));
+        DrawRectangleRec({cx, rect.y, cell - 8, 2}, withAlphaByte(c, 163));
         drawTextAt(kCells[i].shortName, cx, rect.y + 12, 14, c);
         drawTextAt(std::to_string(player.judgementCount(kCells[i].judgement)), cx, rect.y + 36, 22, palette.text);
     }
@@ -184,7 +183,7 @@ void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Re
     for (int i = 0; i < 5; ++i)
         drawLabelValue({px + static_cast<float>(i) * d, py + 124, d - 14, 58}, cells[i].label, cells[i].value,
                        cells[i].color, p);
-    DrawLineEx({px, py + 200}, {px + pw, py + 200}, 1, withAlpha(p.text, 51));
+    DrawLineEx({px, py + 200}, {px + pw, py + 200}, 1, withAlphaByte(p.text, 51));
     drawJudgementCountsRow(player, {px, py + 218, pw, 76}, p);
     drawTextAt(std::to_string(player.totalJudgements()) + " judgements / " + std::to_string(player.landedJunk()) +
                    " junk left",
@@ -202,7 +201,7 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
     drawBackdrop(settings, std::string("Results - ") + gameModeName(match.mode), "");
     const Rectangle box = resultsMainBox(W, H);
     const float x = box.x, w = box.width, h = box.height;
-    drawPanel(box, withAlpha(p.panel, 244), withAlpha(p.text, 63));
+    drawPanel(box, withAlphaByte(p.panel, 244), withAlphaByte(p.text, 63));
     const bool p1Won = match.roundWinner == 1;
     drawTextAt(resultBannerText(match), x + 28, 150, 34, p1Won ? p.accentAlt : p.danger);
     drawTextAt(fitText(resultsChartLine(song, match), 18, w - 260), x + 30, 198, 18, p.textDim);
@@ -212,7 +211,7 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
     const PlayerState& one = match.players[0];
     drawTextAt("Final Grade", gx, 150, 14, p.textDim);
     const std::string grade = gradeText(one);
-    const int gradeSize = MeasureText(grade.c_str(), 48) > 164 ? 35 : 48;
+    const int gradeSize = resultsGradeFontSize(grade);
     const float gradeWidth = static_cast<float>(MeasureText(grade.c_str(), gradeSize));
     DrawText(grade.c_str(), static_cast<int>(gx + 82 - gradeWidth / 2),
              static_cast<int>(195 - static_cast<float>(gradeSize) / 2), gradeSize, p1Won ? p.accent : p.text);
@@ -223,7 +222,7 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
         const float pw = (w - 60 - 34) / 2;
         drawPlayerResultPanel(one, "Player 1", {x + 30, 258, pw, panelHeight}, p1Won, p);
         const float divider = x + 30 + pw + 17;
-        DrawLineEx({divider, 258}, {divider, 258 + panelHeight - 10}, 1, withAlpha(p.text, 45));
+        DrawLineEx({divider, 258}, {divider, 258 + panelHeight - 10}, 1, withAlphaByte(p.text, 45));
         drawPlayerResultPanel(match.players[1], match.mode == MatchMode::BotBattle ? "Bot" : "Player 2",
                               {x + 30 + pw + 34, 258, pw, panelHeight}, !p1Won, p);
     } else {
@@ -238,15 +237,15 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
     for (const UiRow& row : rows) {
         const bool enabled = row.index != 1 || canContinue;
         const bool selected = row.index == selectedRow;
-        Color fill = withAlpha(p.panelRaised, 81), border = withAlpha(p.text, 30);
+        Color fill = withAlphaByte(p.panelRaised, 81), border = withAlphaByte(p.text, 30);
         if (enabled && selected) fill = p.panelRaised, border = p.accent;
-        else if (enabled) fill = withAlpha(p.panelRaised, 158), border = withAlpha(p.text, 56);
+        else if (enabled) fill = withAlphaByte(p.panelRaised, 158), border = withAlphaByte(p.text, 56);
         drawPanel(rowRect(row), fill, border);
         const std::string label = resultsButtonLabel(match, row.index);
         const float m = static_cast<float>(MeasureText(label.c_str(), 17));
         DrawText(label.c_str(), static_cast<int>(row.x + row.width / 2 - m / 2),
                  static_cast<int>(row.y + row.height / 2 - 8.5f), 17,
-                 enabled ? p.text : withAlpha(p.textDim, 158));
+                 enabled ? p.text : withAlphaByte(p.textDim, 158));
     }
     if (outRows) *outRows = rows;
 }

@@ -14,11 +14,6 @@ constexpr float kPanelOutline = 2.0f;
 
 unsigned char alphaByte(float alpha) { return static_cast<unsigned char>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
 
-Color withAlphaByte(Color c, int a) {
-    c.a = static_cast<unsigned char>(std::clamp(a, 0, 255));
-    return c;
-}
-
 int measure(std::string_view text, int fontSize) { return MeasureText(std::string(text).c_str(), fontSize); }
 
 // Length of the text without its last UTF-8 character; a stray continuation
@@ -62,6 +57,11 @@ UiPalette uiPalette(const Settings& settings) { return uiPaletteForTheme(setting
 
 Color colorWithAlpha(Color color, float alpha) {
     color.a = alphaByte(alpha);
+    return color;
+}
+
+Color withAlphaByte(Color color, int alpha) {
+    color.a = static_cast<unsigned char>(std::clamp(alpha, 0, 255));
     return color;
 }
 
@@ -160,7 +160,10 @@ void drawSmallButton(Rectangle rect, std::string_view text, Color fill, Color bo
 void drawLabelValue(Rectangle rect, std::string_view label, std::string_view value, Color valueColor,
                     const UiPalette& palette) {
     drawTextAt(fitText(label, 14, rect.width), rect.x, rect.y, 14, palette.textDim);
-    drawTextAt(fitText(value, 23, rect.width), rect.x, rect.y + 22, 23, valueColor);
+    // A value too wide for its cell first shrinks a little (down to 16) so
+    // that figures such as "100.00%" stay whole; only then is it cut.
+    const int size = std::max(16, fitFontSize(value, 23, static_cast<int>(rect.width)));
+    drawTextAt(fitText(value, size, rect.width), rect.x, rect.y + 22, static_cast<float>(size), valueColor);
 }
 
 void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* texture, std::string_view name,

@@ -145,10 +145,7 @@ TEST_P(OverlayDrawing, DrawsOnlyWhenSwitchedOnWithItsBars) {
     EXPECT_TRUE(test::allNear(wide, {box.x + box.width - 13, box.y + 36, 9, 64}, panel, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OverlayDrawing, ::testing::ValuesIn(test::kScreenSizes),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, OverlayDrawing, ::testing::ValuesIn(test::kScreenSizes), test::sizeName);
 
 }  // namespace
 }  // namespace kestrove

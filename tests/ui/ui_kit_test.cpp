@@ -397,6 +397,41 @@ TEST_F(UiKitDrawing, MenuListHighlightsOnlyTheSelectedRow) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(near(outside.at(117, 120 + 52 * i), p.accent, 10)) << i;
 }
 
+TEST_F(UiKitDrawing, ButtonTextStaysInsideItsButton) {
+    const Color fill{30, 30, 60, 255};
+    const Color border{90, 90, 90, 255};
+    const Color ink{250, 250, 250, 255};
+    auto inkIn = [&](const test::Frame& f, Rectangle r) {
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            for (int x = int(r.x); x < int(r.x + r.width); ++x)
+                if (near(f.at(x, y), ink, 60)) return true;
+        return false;
+    };
+    BeginDrawing();
+    ClearBackground(BLACK);
+    drawSmallButton({20, 20, 90, 28}, "A very long button caption indeed", fill, border, ink);
+    drawSmallButton({20, 80, 90, 28}, "OK", fill, border, ink);
+    drawButton({200, 20, 200, 80}, "Play", "Solo dance", fill, border, ink);
+    drawLabelValue({200, 140, 120, 50}, "Percent", "99.99999999999999%", ink, uiPaletteForTheme(0));
+    const std::string full = "100.00%";
+    const float tight = static_cast<float>(MeasureText(full.c_str(), 23) - 4);
+    drawLabelValue({200, 200, tight, 50}, "Percent", full, ink, uiPaletteForTheme(0));
+    const test::Frame f = test::readFrame();
+    EndDrawing();
+    EXPECT_TRUE(inkIn(f, {24, 24, 82, 20})) << "caption drawn";
+    EXPECT_FALSE(inkIn(f, {0, 20, 20, 28})) << "caption cut before the left edge";
+    EXPECT_FALSE(inkIn(f, {110, 20, 60, 28})) << "caption cut before the right edge";
+    EXPECT_TRUE(inkIn(f, {50, 84, 30, 20}));
+    EXPECT_TRUE(inkIn(f, {208, 28, 184, 24})) << "title";
+    EXPECT_TRUE(inkIn(f, {208, 52, 184, 24})) << "sub-label";
+    EXPECT_FALSE(inkIn(f, {320, 160, 60, 30})) << "value cut to the cell width";
+    // A value a little too wide shrinks and stays inside its cell.
+    EXPECT_TRUE(inkIn(f, {200 + tight - 14, 222, 14, 22}));
+    EXPECT_FALSE(inkIn(f, {200 + tight + 1, 222, 20, 22}));
+    EXPECT_EQ(fitText(full, fitFontSize(full, 23, static_cast<int>(tight)), tight), full)
+        << "one point smaller fits whole, so nothing is cut";
+}
+
 TEST_F(UiKitDrawing, AvatarBoxShowsTheUpperCaseInitialOrAQuestionMark) {
     Settings s;
     const UiPalette p = uiPalette(s);
