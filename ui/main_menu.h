@@ -11,7 +11,7 @@
 #include "content/profile_store.h"
 #include "core/settings.h"
 #include "online/social_dropdown.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/social_panel.h"
 #include "ui/ui_kit.h"
 

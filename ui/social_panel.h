@@ -9,7 +9,7 @@
 
 #include "core/settings.h"
 #include "online/social_dropdown.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
