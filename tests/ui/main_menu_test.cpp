@@ -154,11 +154,16 @@ TEST(MainMenuScreen, DrawsTheMenuSetupAndOpenDropdownAtBothSizes) {
         social.open = true;
         social.title = "Online Players";
         for (int i = 0; i < 8; ++i) social.lines.push_back("player" + std::to_string(i) + "  Skill 12.34  Elo 1010");
-        MainMenuView view{.settings = settings, .social = social};
+        OnlineAccount account;
+        account.loggedIn = true;
+        account.username = "ana";
+        account.level = 7;
+        account.rating = 1234;
+        account.elo = 1010;
+        MainMenuView view{.settings = settings, .account = account, .social = social};
         view.chartCount = 101;
         view.assetPackCount = 7;
         view.profile = &profile;
-        view.account = {true, "ana", 7, 1234, 1010, nullptr};
         view.selectedItem = 1;
         view.statusLine = "Loading online players...";
         std::vector<UiRow> rows;
