@@ -47,6 +47,7 @@ bool ChartLibrary::loadEntries() {
     entries.clear();
     idIndex.clear();
     indexedCount = 0;
+    ++generation;
     const auto content = readWholeFile(mapsPath);
     if (!content) return false;
     entries = parseMapsFile(*content);
@@ -96,6 +97,7 @@ void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& u
     row.minBpm = chart.minBpm;
     row.maxBpm = chart.maxBpm;
 
+    ++generation;
     const int64_t existing = indexOfId(row.id);
     if (existing >= 0) {
         entries[static_cast<size_t>(existing)] = std::move(row);
@@ -120,6 +122,7 @@ std::optional<SongRecord> ChartLibrary::findById(std::string_view id) const {
 void ChartLibrary::sortEntries() {
     std::stable_sort(entries.begin(), entries.end(), libraryOrderLess);
     indexedCount = static_cast<size_t>(-1);
+    ++generation;
 }
 
 std::optional<Chart> ChartLibrary::loadChartForEntry(const SongRecord& entry, std::string* error) const {

@@ -54,6 +54,10 @@ struct ChartLibrary {
     // import costs O(1) per chart; rebuilt whenever it no longer fits `entries`.
     mutable std::unordered_map<std::string, size_t> idIndex;
     mutable size_t indexedCount = 0;  // rows the index covers; any other count forces a rebuild
+    // Raised by every function here that changes `entries`, so a view built on
+    // row indices can tell it is stale even when the count stayed the same.
+    // Code that edits `entries` directly must raise it too.
+    uint64_t generation = 0;
 
     // Sets the paths, creates the folder, loads both files; true when either
     // file could be read.

@@ -212,6 +212,34 @@ TEST(ChartLibrary, AddOrUpdateReplacesTheRowOfTheSameChart) {
     EXPECT_EQ(library.findById(chartFingerprint(chart))->title, "Song");
 }
 
+TEST(ChartLibrary, EveryChangeOfTheRowsRaisesTheGeneration) {
+    ChartLibrary library;
+    int32_t added = 0;
+    int32_t updated = 0;
+    Chart chart = chartWithNotes("Song", "", 5, 3);
+    uint64_t seen = library.generation;
+    auto raised = [&] {
+        const bool up = library.generation > seen;
+        seen = library.generation;
+        return up;
+    };
+    library.addOrUpdate(chart, added, updated);
+    EXPECT_TRUE(raised());
+    // A re-import that replaces a row keeps the count; views keyed on rows must still see it.
+    chart.sourcePath = "/elsewhere/song.sm";
+    library.addOrUpdate(chart, added, updated);
+    EXPECT_EQ(library.entries.size(), 1u);
+    EXPECT_TRUE(raised());
+    library.sortEntries();
+    EXPECT_TRUE(raised());
+    library.loadEntries();
+    EXPECT_TRUE(raised());
+    // Reading does not count as a change.
+    library.findById("x");
+    library.topScores("x", 3);
+    EXPECT_FALSE(raised());
+}
+
 TEST(ChartLibrary, SortsByTitleThenMeterThenDifficultyAndKeepsTies) {
     ChartLibrary library;
     auto row = [](std::string id, std::string title, int32_t meter, std::string difficulty) {
