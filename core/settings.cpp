@@ -213,13 +213,6 @@ float parseIniFloat(std::string_view text, float fallback) {
     return static_cast<float>(*value);
 }
 
-bool parseIniBool(std::string_view text, bool fallback) {
-    const std::string word = trim(text);
-    if (word == "1" || word == "true" || word == "TRUE") return true;
-    if (word == "0" || word == "false" || word == "FALSE") return false;
-    return fallback;
-}
-
 template <typename T>
 T clampToRange(T value, double low, double high) {
     if (value > high) return static_cast<T>(high);
@@ -241,7 +234,7 @@ void applyValue(Settings& settings, const FieldRow& row, std::string_view value)
         }
         case FieldKind::Bool: {
             bool& field = settings.*row.boolField;
-            field = parseIniBool(value, field);
+            field = parseBoolWord(value, kIniBoolGrammar).value_or(field);
             break;
         }
         case FieldKind::Text:
