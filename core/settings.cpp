@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/key_value_lines.h"
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/tsv_fields.h"
@@ -278,13 +279,9 @@ bool Settings::load(const std::filesystem::path& path) {
     // Old files predate the separate judgement texts; without any of these keys
     // the two texts that are new stay off.
     bool sawJudgementTextKey = false;
-    for (const std::string_view rawLine : splitFileLines(*bytes)) {
-        const std::string line = trim(rawLine);
-        if (line.empty() || line.front() == '#') continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = trim(std::string_view(line).substr(0, equals));
-        const std::string value = trim(std::string_view(line).substr(equals + 1));
+    for (const KeyValueLine& line : splitKeyValueLines(*bytes, kSettingsLineGrammar)) {
+        const std::string_view key = line.key;
+        const std::string_view value = line.value;
 
         if (key == "showJudgementRating" || key == "showJudgementCombo" || key == "showJudgementAccuracy" ||
             key == "showJudgementTimingText") {
@@ -295,7 +292,7 @@ bool Settings::load(const std::filesystem::path& path) {
             continue;
         }
         if (startsWith(key, "key.")) {
-            const std::string_view id = std::string_view(key).substr(4);
+            const std::string_view id = key.substr(4);
             for (const InputActionInfo& info : inputActionTable()) {
                 if (id == info.id) {
                     int32_t& binding = keyBindings[static_cast<size_t>(info.action)];

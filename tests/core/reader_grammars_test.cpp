@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "core/key_value_lines.h"
 #include "core/number_text.h"
 #include "core/text.h"
 
@@ -94,6 +97,37 @@ TEST(ReaderGrammars, EveryBooleanGrammarReadsItsOwnWords) {
         EXPECT_EQ(parseBoolWord(c.text), c.word);
         EXPECT_EQ(parseBoolWord(c.text, kIniBoolGrammar), c.ini);
     }
+}
+
+// Each kept line as "key|value", or "line:<text>" for one without '='.
+std::vector<std::string> keptLines(std::string_view text, const KeyValueGrammar& grammar) {
+    std::vector<std::string> out;
+    for (const KeyValueLine& line : splitKeyValueLines(text, grammar)) {
+        out.push_back(line.hasEquals ? std::string(line.key) + "|" + std::string(line.value)
+                                     : "line:" + std::string(line.line));
+    }
+    return out;
+}
+
+TEST(ReaderGrammars, EveryKeyValueGrammarKeepsItsOwnLines) {
+    using V = std::vector<std::string>;
+    const std::string text =
+        "\xEF\xBB\xBFtype = noteskin\r\n"
+        "  # comment\n"
+        "; semicolon\n"
+        " a = b=c \r\n"
+        "no equals\n"
+        "\n"
+        "\r\n"
+        "=value only\n"
+        "key=\n"
+        "last=1";
+    EXPECT_EQ(keptLines(text, kSettingsLineGrammar),
+              (V{"\xEF\xBB\xBFtype|noteskin", "a|b=c", "|value only", "key|", "last|1"}));
+    EXPECT_EQ(keptLines(text, kManifestLineGrammar), (V{"type|noteskin", "a|b=c", "last|1"}));
+    EXPECT_EQ(keptLines(text, kReplyLineGrammar),
+              (V{"\xEF\xBB\xBFtype | noteskin", "line:  # comment", "line:; semicolon", " a | b=c ", "line:no equals",
+                 "|value only", "key|", "last|1"}));
 }
 
 }  // namespace
