@@ -55,20 +55,7 @@ int32_t normalizeLanNoteKind(int32_t kind) { return kind == 0 || kind == 2 ? kin
 
 void applyLanMetaField(Chart& chart, const std::vector<std::string>& fields) {
     if (fields.size() < 3) return;
-    const std::string& key = fields[1];
-    const std::string value = unescapeLanField(fields[2]);
-    if (key == "title") chart.title = value;
-    else if (key == "artist") chart.artist = value;
-    else if (key == "stepType") chart.stepType = value;
-    else if (key == "difficulty") chart.difficulty = value;
-    else if (key == "format") chart.format = value;
-    else if (key == "sourcePath") chart.sourcePath = std::filesystem::path(value);
-    else if (key == "musicPath") chart.musicPath = std::filesystem::path(value);
-    else if (key == "meter") chart.meter = parseIntOr(value, chart.meter, kStreamIntegerGrammar);
-    else if (key == "audioLeadIn") chart.audioLeadIn = parseChartDoubleOr(value, chart.audioLeadIn);
-    else if (key == "minBpm") chart.minBpm = parseChartDoubleOr(value, chart.minBpm);
-    else if (key == "maxBpm") chart.maxBpm = parseChartDoubleOr(value, chart.maxBpm);
-    else if (key == "chartIndex") chart.chartIndex = parseIntOr(value, chart.chartIndex, kStreamIntegerGrammar);
+    applyChartMetaField(chart, fields[1], unescapeLanField(fields[2]), ChartMetaSet::Peer, kStreamIntegerGrammar);
 }
 
 std::string lanMetaLine(std::string_view key, std::string_view value) {
@@ -83,18 +70,7 @@ std::vector<std::string> lanChartLines(const Chart& chart) {
     std::vector<std::string> lines;
     lines.reserve(chart.notes.size() + 14);
     lines.emplace_back("CHART_BEGIN");
-    lines.push_back(lanMetaLine("title", chart.title));
-    lines.push_back(lanMetaLine("artist", chart.artist));
-    lines.push_back(lanMetaLine("stepType", chart.stepType));
-    lines.push_back(lanMetaLine("difficulty", chart.difficulty));
-    lines.push_back(lanMetaLine("format", chart.format));
-    lines.push_back(lanMetaLine("sourcePath", chart.sourcePath.string()));
-    lines.push_back(lanMetaLine("musicPath", chart.musicPath.string()));
-    lines.push_back(lanMetaLine("meter", formatInt(chart.meter)));
-    lines.push_back(lanMetaLine("audioLeadIn", formatDoubleFixed(chart.audioLeadIn, 6)));
-    lines.push_back(lanMetaLine("minBpm", formatDoubleFixed(chart.minBpm, 6)));
-    lines.push_back(lanMetaLine("maxBpm", formatDoubleFixed(chart.maxBpm, 6)));
-    lines.push_back(lanMetaLine("chartIndex", formatInt(chart.chartIndex)));
+    for (const auto& [key, value] : chartMetaFields(chart, ChartMetaSet::Peer)) lines.push_back(lanMetaLine(key, value));
     for (const Note& note : chart.notes) {
         std::string line;
         appendNoteLine(line, note);

@@ -230,6 +230,8 @@ TEST(LanProtocol, ReceivedChartStartsAsLanChartAndKeepsUnreadableNumbers) {
         {{"META\ttitle\tx", "META\ttitle\t"}, 0, 0, "x"},  // an empty value arrives as 2 fields
         {{"META\ttitle\tx", "META\tbannerPath\ty", "META\ttitle"}, 0, 0, "x"},
         {{"META\tmeter\t99999999999"}, 0, 0, ""},
+        {{"META\tmeter\t +5"}, 5, 0, ""},  // stream reading: blanks and a plus sign
+        {{"META\tpreviewStart\t9", "META\tbackgroundPath\t/etc/x", "META\tfirstNoteTime\t50"}, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.front());
@@ -238,6 +240,10 @@ TEST(LanProtocol, ReceivedChartStartsAsLanChartAndKeepsUnreadableNumbers) {
         EXPECT_EQ(chart.minBpm, c.minBpm);
         EXPECT_EQ(chart.title, c.title);
         EXPECT_TRUE(chart.bannerPath.empty());
+        // Keys only a snapshot carries never come from a peer.
+        EXPECT_TRUE(chart.backgroundPath.empty());
+        EXPECT_EQ(chart.previewStart, Chart().previewStart);
+        EXPECT_EQ(chart.firstNoteTime, 0);
     }
 }
 
