@@ -225,7 +225,7 @@ bool isStyleKey(std::string_view key) {
     return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 
-bool AssetCatalog::rescan(const fs::path& dataFolder) {
+void AssetCatalog::rescan(const fs::path& dataFolder) {
     dataRoot = dataFolder;
     assetsRoot = dataRoot / "assets";
     packs.clear();
@@ -257,7 +257,6 @@ bool AssetCatalog::rescan(const fs::path& dataFolder) {
         if (a.type != b.type) return static_cast<int32_t>(a.type) < static_cast<int32_t>(b.type);
         return a.name < b.name;
     });
-    return true;
 }
 
 void AssetCatalog::addBuiltIn(const AssetPack& pack) {

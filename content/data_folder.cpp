@@ -6,7 +6,7 @@
 
 #include "core/number_text.h"
 #include "core/text.h"
-#include "platform/user_folders.h"
+#include "platform/os/user_folders.h"
 
 namespace kestrove {
 
