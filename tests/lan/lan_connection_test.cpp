@@ -405,7 +405,8 @@ TEST(LanConnection, ALineWithoutEndCutsThePeerOffWithAnError) {
     // The peer sees the end of the stream.
     char byte = 0;
     EXPECT_LE(netReceive(link.peer, &byte, 1), 0);
-    std::this_thread::sleep_for(20ms);
+    // Once the worker is joined nothing can be queued any more: the error was the last event.
+    link.host.lan.stop();
     EXPECT_TRUE(link.host.lan.drainEvents().empty());
 }
 
