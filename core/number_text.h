@@ -40,6 +40,8 @@ struct IntegerGrammar {
 
 // Digits from the start, the rest ignored: "12abc" is 12; " 5" and "+5" are not numbers.
 inline constexpr IntegerGrammar kLeadingIntegerGrammar{false, false, true};
+// Blanks first, then as kLeadingIntegerGrammar: " 12abc" is 12; "+5" is not a number.
+inline constexpr IntegerGrammar kTrimmedIntegerGrammar{true, false, true};
 // The whole text, blanks around it allowed: " 12 " is 12; "12abc" and "+5" are not numbers.
 inline constexpr IntegerGrammar kWholeIntegerGrammar{true, false, false};
 // As a stream extraction reads: blanks, either sign, digits, the rest ignored.
