@@ -364,6 +364,9 @@ TEST(PresenceClient, AServerThatNeverReadsCannotBlockUpdates) {
     }
     // The buffer filled, a write came up short and the pipe was dropped.
     EXPECT_EQ(c.client.pipe, kNoIpcPipe);
+    // The server accepts on its own thread: wait for the one connection, then
+    // check there was no second one.
+    ASSERT_TRUE(waitFor([&] { return server.connectionCount() >= 1; }));
     EXPECT_EQ(server.connectionCount(), 1);
     c.client.close();
 }
