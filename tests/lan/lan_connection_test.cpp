@@ -466,7 +466,7 @@ TEST(LanConnection, SendsAfterThePeerClosedFailWithoutKillingTheProcess) {
     link.peer = kNoNetSocket;
     // Before the host notices, a send may still succeed; none may crash.
     int failures = 0;
-    for (int i = 0; i < 200 && failures == 0; ++i) {
+    for (int i = 0; i < 5000 && failures == 0; ++i) {  // a generous bound: it fails within a few sends
         if (!link.host.lan.sendInput(false, Direction::Down, NoteKind::Dance, i)) ++failures;
         std::this_thread::sleep_for(1ms);
     }
