@@ -51,6 +51,12 @@ inline constexpr IntegerGrammar kStreamIntegerGrammar{true, true, true};
 // `consumed` receives the bytes up to the end of the digits.
 std::optional<int64_t> readInteger(std::string_view text, const IntegerGrammar& grammar, size_t* consumed = nullptr);
 
+// readInteger with kLeadingIntegerGrammar, for callers that read a run of
+// digits and need its length.
+inline std::optional<int64_t> parseInt64Prefix(std::string_view text, size_t* consumed = nullptr) {
+    return readInteger(text, kLeadingIntegerGrammar, consumed);
+}
+
 // The same limited to the 32-bit range.
 std::optional<int32_t> readInteger32(std::string_view text, const IntegerGrammar& grammar);
 
