@@ -39,22 +39,8 @@ size_t skipLeadingBlanks(std::string_view text) {
     return at;
 }
 
-// Read as strtol reads: leading white space and one sign, digits up to the
-// first other byte; no digit or out of range gives the fallback.
-int64_t readInteger(std::string_view text, int64_t fallback, int64_t low, int64_t high) {
-    size_t at = skipLeadingBlanks(text);
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    if (at >= text.size() || text[at] < '0' || text[at] > '9') return fallback;
-    const auto digits = parseInt64Prefix(text.substr(at));
-    if (!digits) return fallback;  // beyond 64 bits
-    const int64_t value = negative ? -*digits : *digits;
-    return value < low || value > high ? fallback : value;
-}
-
 int32_t readInt32(std::string_view text, int32_t fallback) {
-    return static_cast<int32_t>(readInteger(text, fallback, std::numeric_limits<int32_t>::min(),
-                                            std::numeric_limits<int32_t>::max()));
+    return parseIntOr(text, fallback, kStreamIntegerGrammar);
 }
 
 // Read as strtof reads (leading white space allowed), counting only when the
@@ -189,8 +175,7 @@ std::vector<std::string> appendChatRows(const OnlineResult& result, int64_t& las
     if (!result.ok) return failedRows(result);
     std::vector<std::string> rows = currentRows;
     forEachRow(result, "chat", 4, [&](const Fields& f) {
-        const int64_t id = readInteger(field(f, 1), 0, std::numeric_limits<int64_t>::min(),
-                                       std::numeric_limits<int64_t>::max());
+        const int64_t id = parseInt64Or(field(f, 1), 0, kStreamIntegerGrammar);
         lastChatId = std::max(lastChatId, std::max<int64_t>(id, 0));
         rows.push_back(field(f, 2) + ": " + field(f, 3));
         return true;
