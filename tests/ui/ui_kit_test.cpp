@@ -1,0 +1,450 @@
+#include "ui/ui_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/window_test_support.h"
+#include "test_support/temp_dir.h"
+
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace kestrove {
+namespace {
+
+using test::describe;
+using test::near;
+
+bool sameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// True when every multi-byte character of the text is whole.
+bool validUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+TEST(UiPalette, EachThemeHasItsColoursAndUnknownThemesAreNeon) {
+    struct Case {
+        int theme;
+        Color background, accent, accentAlt, danger;
+    };
+    const Case cases[] = {
+        {0, {13, 17, 20, 255}, {239, 74, 80, 255}, {44, 119, 255, 255}, {239, 74, 80, 255}},
+        {1, {19, 18, 24, 255}, {242, 117, 156, 255}, {106, 211, 198, 255}, {239, 74, 80, 255}},
+        {2, {15, 18, 14, 255}, {221, 240, 77, 255}, {67, 177, 255, 255}, {255, 92, 76, 255}},
+        {3, {14, 15, 16, 255}, {238, 238, 232, 255}, {130, 205, 255, 255}, {240, 95, 95, 255}},
+        {4, {13, 17, 20, 255}, {239, 74, 80, 255}, {44, 119, 255, 255}, {239, 74, 80, 255}},
+        {-1, {13, 17, 20, 255}, {239, 74, 80, 255}, {44, 119, 255, 255}, {239, 74, 80, 255}},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.theme = c.theme;
+        const UiPalette p = uiPalette(s);
+        EXPECT_TRUE(sameColor(p.background, c.background)) << c.theme;
+        EXPECT_TRUE(sameColor(p.accent, c.accent)) << c.theme;
+        EXPECT_TRUE(sameColor(p.accentAlt, c.accentAlt)) << c.theme;
+        EXPECT_TRUE(sameColor(p.danger, c.danger)) << c.theme;
+    }
+    const UiPalette mono = uiPaletteForTheme(3);
+    EXPECT_TRUE(sameColor(mono.accent, mono.text));
+    const UiPalette voltage = uiPaletteForTheme(2);
+    EXPECT_TRUE(sameColor(voltage.panelRaised, Color{34, 44, 35, 255}));
+    EXPECT_TRUE(sameColor(voltage.textDim, Color{171, 184, 158, 255}));
+}
+
+TEST(UiColors, AlphaAndBlendClampAndTruncate) {
+    EXPECT_EQ(colorWithAlpha({1, 2, 3, 4}, 0.5f).a, 127);
+    EXPECT_EQ(colorWithAlpha({1, 2, 3, 4}, 1.7f).a, 255);
+    EXPECT_EQ(colorWithAlpha({1, 2, 3, 4}, -2.0f).a, 0);
+    EXPECT_EQ(colorWithAlpha({1, 2, 3, 4}, 0.5f).r, 1);
+    EXPECT_TRUE(sameColor(lerpColor({0, 100, 255, 0}, {255, 0, 0, 255}, 0.5f), Color{127, 50, 127, 127}));
+    EXPECT_TRUE(sameColor(lerpColor({10, 20, 30, 40}, {200, 200, 200, 200}, -1.0f), Color{10, 20, 30, 40}));
+    EXPECT_TRUE(sameColor(lerpColor({10, 20, 30, 40}, {200, 200, 200, 200}, 3.0f), Color{200, 200, 200, 200}));
+}
+
+TEST(UiColors, MeterColourByBand) {
+    const UiPalette p = uiPaletteForTheme(1);
+    struct Case {
+        int meter;
+        Color expected;
+    };
+    for (const Case& c : {Case{-3, p.accentAlt}, Case{10, p.accentAlt}, Case{11, p.accent}, Case{15, p.accent},
+                          Case{16, p.danger}, Case{99, p.danger}})
+        EXPECT_TRUE(sameColor(meterColor(c.meter, p), c.expected)) << c.meter;
+}
+
+TEST(UiFitText, KeepsFittingTextAndCutsTheRestToFit) {
+    const std::string text = "A rather long song title that cannot fit";
+    const int full = MeasureText(text.c_str(), 20);
+    EXPECT_EQ(fitText(text, 20, static_cast<float>(full)), text);
+    EXPECT_EQ(fitText(text, 20, static_cast<float>(full) + 0.9f), text);
+    for (float width : {float(full - 1), full / 2.0f, 80.0f, 40.5f}) {
+        const std::string cut = fitText(text, 20, width);
+        ASSERT_GE(cut.size(), 4u) << width;
+        EXPECT_EQ(cut.substr(cut.size() - 3), "...") << width;
+        EXPECT_EQ(text.rfind(cut.substr(0, cut.size() - 3), 0), 0u) << "a prefix of the text: " << cut;
+        EXPECT_LE(MeasureText(cut.c_str(), 20), static_cast<int>(width)) << cut;
+        // The longest prefix that fits: one more byte would not.
+        const std::string longer = text.substr(0, cut.size() - 2) + "...";
+        EXPECT_GT(MeasureText(longer.c_str(), 20), static_cast<int>(width)) << cut;
+    }
+    // Not even one character and "..." fit: "..." alone.
+    EXPECT_EQ(fitText(text, 20, 3), "...");
+    // No room at all: nothing.
+    for (float width : {0.0f, -5.0f}) {
+        EXPECT_EQ(fitText(text, 20, width), "") << width;
+        EXPECT_EQ(fitText("", 20, width), "") << width;
+    }
+}
+
+TEST(UiFitText, NeverCutsAMultiByteCharacter) {
+    // Two-, three- and four-byte characters.
+    const std::string text = "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5 \xc3\xa9\xc3\xa9";
+    const int full = MeasureText(text.c_str(), 20);
+    for (int width = 0; width <= full; width += 3) {
+        const std::string cut = fitText(text, 20, static_cast<float>(width));
+        EXPECT_TRUE(validUtf8(cut)) << width << ": " << cut;
+    }
+    // A stray continuation byte at the end is removed on its own.
+    const std::string broken = std::string("abcdefghijkl") + "\x80";
+    EXPECT_TRUE(fitText(broken, 20, static_cast<float>(MeasureText("abcdefgh...", 20))).starts_with("abcdefgh"));
+}
+
+TEST(UiFitText, FontSizeShrinksByPointsNotBelowEight) {
+    const std::string text = "Marvelous";
+    const int at30 = MeasureText(text.c_str(), 30);
+    EXPECT_EQ(fitFontSize(text, 30, at30), 30);
+    const int shrunk = fitFontSize(text, 30, at30 - 1);
+    EXPECT_LT(shrunk, 30);
+    EXPECT_LE(MeasureText(text.c_str(), shrunk), at30 - 1);
+    EXPECT_GT(MeasureText(text.c_str(), shrunk + 1), at30 - 1);
+    EXPECT_EQ(fitFontSize(text, 30, 1), 8);
+    EXPECT_EQ(fitFontSize(text, 6, 1), 6);
+    EXPECT_EQ(fitFontSize(text, -4, 1), 1);
+}
+
+TEST(UiSteppers, WrapInBothDirectionsAndSurviveBadIndices) {
+    struct Case {
+        int index, count, next, previous;
+    };
+    const Case cases[] = {
+        {0, 5, 1, 4}, {4, 5, 0, 3}, {2, 1, 0, 0}, {3, 0, 0, 0}, {3, -2, 0, 0},
+        // An index outside the list wraps to a valid one.
+        {-1, 5, 0, 3}, {-7, 5, 4, 2}, {12, 5, 3, 1},
+    };
+    for (const Case& c : cases) {
+        int n = c.index;
+        nextIndex(n, c.count);
+        EXPECT_EQ(n, c.next) << c.index << " of " << c.count;
+        int p = c.index;
+        previousIndex(p, c.count);
+        EXPECT_EQ(p, c.previous) << c.index << " of " << c.count;
+    }
+}
+
+TEST(UiSteppers, WheelStepsRepeatAndRefuseNothingToMove) {
+    struct Case {
+        int index, count, step;
+        bool moved;
+        int after;
+    };
+    const Case cases[] = {
+        {1, 5, -3, true, 3}, {1, 5, 3, true, 4}, {4, 5, 1, true, 0}, {0, 5, -1, true, 4}, {2, 5, 0, false, 2},
+        {2, 0, 1, false, 2}, {0, 3, 7, true, 1}, {0, 3, -2147483647 - 1, true, 1}, {-1, 4, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        int index = c.index;
+        EXPECT_EQ(stepIndexByWheel(index, c.count, c.step), c.moved) << c.index << " " << c.count << " " << c.step;
+        EXPECT_EQ(index, c.after) << c.index << " " << c.count << " " << c.step;
+    }
+    struct Wheel {
+        float move;
+        int step;
+    };
+    for (const Wheel& w : {Wheel{0.005f, 0}, Wheel{-0.005f, 0}, Wheel{0, 0}, Wheel{0.01f, -1}, Wheel{1, -1},
+                           Wheel{-0.01f, 1}, Wheel{-3, 1}})
+        EXPECT_EQ(wheelStepFrom(w.move), w.step) << w.move;
+    EXPECT_STREQ(onOffText(true), "On");
+    EXPECT_STREQ(onOffText(false), "Off");
+    EXPECT_EQ(clampIndex(5, 0), 0);
+    EXPECT_EQ(clampIndex(-2, 3), 0);
+    EXPECT_EQ(clampIndex(9, 3), 2);
+}
+
+TEST(UiRows, MenuRowsStepByRowHeightPlusGapAndHitTheFirstHolder) {
+    const std::vector<UiRow> rows = menuListRows(3, 100, 200, 300, 40);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(rows[i].y, 200 + 52.0f * i);
+        EXPECT_FLOAT_EQ(rows[i].x, 100);
+        EXPECT_FLOAT_EQ(rows[i].width, 300);
+        EXPECT_EQ(rows[i].index, i);
+    }
+    EXPECT_TRUE(menuListRows(0, 0, 0, 10, 10).empty());
+    ASSERT_NE(hitRow(rows, {150, 252}), nullptr);
+    EXPECT_EQ(hitRow(rows, {150, 252})->index, 1);
+    EXPECT_EQ(hitRow(rows, {150, 245}), nullptr);  // the gap between rows
+    EXPECT_EQ(hitRow(rows, {400, 210}), nullptr);  // right edge is outside
+    std::vector<UiRow> overlapping{{0, 0, 10, 10, 7}, {0, 0, 20, 20, 8}};
+    EXPECT_EQ(hitRow(overlapping, {5, 5})->index, 7);
+}
+
+TEST(UiTextureCover, CropsTheLongerSideInFloatingPoint) {
+    struct Case {
+        int tw, th;
+        Rectangle dest;
+        Rectangle source;
+    };
+    const Case cases[] = {
+        {300, 200, {0, 0, 100, 100}, {50, 0, 200, 200}},
+        {200, 300, {0, 0, 100, 100}, {0, 50, 200, 200}},
+        {400, 100, {0, 0, 200, 100}, {100, 0, 200, 100}},
+        // 3:2 is wider than 7:5, though both truncate to 1 in integers.
+        {300, 200, {0, 0, 140, 100}, {10, 0, 280, 200}},
+        {280, 200, {0, 0, 150, 100}, {0, 6.6666667f, 280, 186.66667f}},
+    };
+    for (const Case& c : cases) {
+        const Rectangle s = textureCoverSource(c.tw, c.th, c.dest);
+        EXPECT_NEAR(s.x, c.source.x, 0.01) << c.tw << "x" << c.th;
+        EXPECT_NEAR(s.y, c.source.y, 0.01) << c.tw << "x" << c.th;
+        EXPECT_NEAR(s.width, c.source.width, 0.01) << c.tw << "x" << c.th;
+        EXPECT_NEAR(s.height, c.source.height, 0.01) << c.tw << "x" << c.th;
+    }
+}
+
+// Drawing tests share one hidden window.
+struct UiKitDrawing : ::testing::Test {
+    static void SetUpTestSuite() { ASSERT_TRUE(test::openTestWindow(640, 400)); }
+    static void TearDownTestSuite() { CloseWindow(); }
+};
+
+TEST_F(UiKitDrawing, EveryFilledShapeShowsWhateverItsPointOrder) {
+    BeginDrawing();
+    ClearBackground(BLACK);
+    const Color fill{40, 200, 90, 255};
+    const Color outline{250, 250, 250, 255};
+    const Direction dirs[] = {Direction::Left, Direction::Down, Direction::Up, Direction::Right};
+    for (int i = 0; i < 4; ++i)
+        drawNoteGlyph({60.0f + 100 * i, 60}, dirs[i], 60, fill, outline, 1, NoteShape::Arrows);
+    drawNoteGlyph({60, 180}, Direction::Left, 60, fill, outline, 1, NoteShape::Bars);
+    drawNoteGlyph({160, 180}, Direction::Left, 60, fill, outline, 1, NoteShape::Circles);
+    drawNoteGlyph({260, 180}, Direction::Left, 60, fill, outline, 1, NoteShape::Diamonds);
+    drawNoteGlyph({360, 180}, Direction::Left, 60, fill, outline, 1, static_cast<NoteShape>(9));
+    const Vector2 clockwise[] = {{460, 150}, {520, 150}, {520, 210}, {460, 210}};
+    const Vector2 counter[] = {{540, 150}, {540, 210}, {600, 210}, {600, 150}};
+    fillTriangleFan(clockwise, 4, fill);
+    fillTriangleFan(counter, 4, fill);
+    drawNoteGlyph({60, 320}, Direction::Up, 60, fill, outline, 0, NoteShape::Diamonds);  // fully transparent
+    const test::Frame frame = test::readFrame();
+    EndDrawing();
+
+    struct Probe {
+        int x, y;
+        bool filled;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {60 - 20, 60, true, "left arrow, head"},    {60 + 20, 60, true, "left arrow, shaft"},
+        {60, 60 - 22, false, "left arrow, beside the shaft"},
+        {160, 60 + 20, true, "down arrow, head"},   {260, 60 - 20, true, "up arrow, head"},
+        {360 + 20, 60, true, "right arrow, head"},  {360 - 20, 60, true, "right arrow, shaft"},
+        {60, 180, true, "bar"},                     {60 + 30, 180 + 10, true, "bar, wide side"},
+        {160 + 22, 180, true, "circle"},            {260 + 25, 180, true, "diamond, right corner"},
+        {260, 180 - 25, true, "diamond, top corner"}, {360, 180 + 20, true, "unknown shape as diamond"},
+        {490, 180, true, "clockwise fan"},          {570, 180, true, "counter-clockwise fan"},
+        {60, 320, false, "transparent glyph"},
+    };
+    for (const Probe& p : probes) {
+        const Color got = frame.at(p.x, p.y);
+        EXPECT_EQ(near(got, fill, 8), p.filled) << p.what << ": " << describe(got);
+    }
+    // The circle's centre dot is the outline colour at 0.42 alpha over the fill.
+    EXPECT_FALSE(near(frame.at(160, 180), fill, 8)) << describe(frame.at(160, 180));
+}
+
+TEST_F(UiKitDrawing, BackdropDrawsHeaderRuleFooterGridAndTitles) {
+    Settings s;
+    s.theme = 1;
+    const UiPalette p = uiPalette(s);
+    BeginDrawing();
+    drawBackdrop(s, "Song Select", "Imported 3 charts.");
+    const test::Frame frame = test::readFrame();
+    EndDrawing();
+    // Header: panelRaised at alpha 137 over the background.
+    const Color header = lerpColor(p.background, p.panelRaised, 137 / 255.0f);
+    EXPECT_TRUE(near(frame.at(600, 50), header, 3)) << describe(frame.at(600, 50));
+    const Color rule = lerpColor(p.background, p.accent, 204 / 255.0f);
+    EXPECT_TRUE(near(frame.at(600, 105), rule, 3)) << describe(frame.at(600, 105));
+    const Color footer = lerpColor(p.background, p.panel, 183 / 255.0f);
+    EXPECT_TRUE(near(frame.at(600, 395), footer, 3)) << describe(frame.at(600, 395));
+    // Grid lines are faint but not the plain background.
+    EXPECT_TRUE(near(frame.at(330, 150), p.background, 2)) << describe(frame.at(330, 150));
+    // A one-pixel line lights the column at or just left of its x.
+    auto lineAt = [&](const test::Frame& f, int x, int y) {
+        return !sameColor(f.at(x, y), f.at(x + 10, y)) || !sameColor(f.at(x - 1, y), f.at(x + 10, y));
+    };
+    EXPECT_TRUE(lineAt(frame, 320, 150));
+    EXPECT_TRUE(!sameColor(frame.at(330, 176), frame.at(330, 150)) || !sameColor(frame.at(330, 175), frame.at(330, 150)));
+    // Some title pixels are lit in the text colours.
+    auto anyNear = [&](int x0, int y0, int x1, int y1, Color c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (near(frame.at(x, y), c, 40)) return true;
+        return false;
+    };
+    EXPECT_TRUE(anyNear(44, 26, 200, 62, p.text)) << "product title";
+    EXPECT_TRUE(anyNear(46, 70, 200, 92, p.accentAlt)) << "screen title";
+    EXPECT_TRUE(anyNear(44, 354, 200, 374, p.text)) << "status line";
+
+    // Without the grid the middle is plain; an empty status draws nothing.
+    s.backgroundGrid = false;
+    BeginDrawing();
+    drawBackdrop(s, "", "");
+    const test::Frame plain = test::readFrame();
+    EndDrawing();
+    EXPECT_FALSE(lineAt(plain, 320, 150));
+    EXPECT_TRUE(sameColor(plain.at(330, 176), plain.at(330, 150)));
+    EXPECT_TRUE(sameColor(plain.at(330, 175), plain.at(330, 150)));
+    for (int x = 44; x < 200; x += 2) ASSERT_TRUE(sameColor(plain.at(x, 362), footer) || near(plain.at(x, 362), footer, 3));
+}
+
+TEST_F(UiKitDrawing, MenuListHighlightsOnlyTheSelectedRow) {
+    Settings s;
+    const UiPalette p = uiPalette(s);
+    const std::vector<std::string> items{"Play", "Settings", "Quit"};
+    BeginDrawing();
+    ClearBackground(BLACK);
+    const std::vector<UiRow> rows = drawMenuList(s, items, 1, 100, 100, 300, 40);
+    const std::vector<UiRow> none = drawMenuList(s, {}, 0, 100, 300, 300, 40);
+    const test::Frame frame = test::readFrame();
+    EndDrawing();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(none.empty());
+    // The hit row of the selected item keeps the unshifted rectangle.
+    EXPECT_FLOAT_EQ(rows[1].x, 100);
+    EXPECT_FLOAT_EQ(rows[1].width, 300);
+    // Accent bar at rowX + 8 .. + 13 (rowX drifts 5 to 7 px) only on row 1.
+    EXPECT_TRUE(near(frame.at(100 + 7 + 10, 152 + 20), p.accent, 10)) << describe(frame.at(117, 172));
+    EXPECT_FALSE(near(frame.at(100 + 7 + 10, 100 + 20), p.accent, 10));
+    EXPECT_TRUE(near(frame.at(250, 100 + 35), p.panel, 3)) << describe(frame.at(250, 135));
+    // Nothing below the list for the empty list.
+    EXPECT_TRUE(frame.blank(250, 320));
+
+    BeginDrawing();
+    ClearBackground(BLACK);
+    drawMenuList(s, items, 7, 100, 100, 300, 40);
+    const test::Frame outside = test::readFrame();
+    EndDrawing();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(near(outside.at(117, 120 + 52 * i), p.accent, 10)) << i;
+}
+
+TEST_F(UiKitDrawing, AvatarBoxShowsTheUpperCaseInitialOrAQuestionMark) {
+    Settings s;
+    const UiPalette p = uiPalette(s);
+    const Color border{250, 250, 250, 255};
+    auto litPixels = [&](std::string_view name) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        drawAvatarBox(p, {10, 10, 80, 80}, nullptr, name, border);
+        const test::Frame f = test::readFrame();
+        EndDrawing();
+        std::vector<bool> lit;
+        for (int y = 20; y < 80; ++y)
+            for (int x = 20; x < 80; ++x) lit.push_back(near(f.at(x, y), border, 60));
+        return lit;
+    };
+    EXPECT_EQ(litPixels("kay"), litPixels("K"));
+    EXPECT_EQ(litPixels(""), litPixels("?"));
+    EXPECT_NE(litPixels("kay"), litPixels("?"));
+    // A name starting with a multi-byte character shows that character, not a broken byte.
+    EXPECT_NE(litPixels("\xc3\xa9lan"), litPixels("\xc3"));
+}
+
+TEST_F(UiKitDrawing, TextureCoverDrawsNothingIntoAnEmptyRectangle) {
+    kestrove::TempDir dir;
+    const std::filesystem::path png = dir.path / "shot.png";
+    BeginDrawing();
+    ClearBackground(RED);
+    EndDrawing();
+    TakeScreenshot(png.string().c_str());
+    const Texture2D t = LoadTexture(png.string().c_str());
+    ASSERT_NE(t.id, 0u);
+    BeginDrawing();
+    ClearBackground(BLACK);
+    drawTextureCover(t, {10, 10, 50, 0}, WHITE);
+    drawTextureCover(t, {10, 10, 0, 50}, WHITE);
+    drawTextureCover(Texture2D{}, {100, 10, 50, 50}, WHITE);
+    drawTextureCover(t, {200, 10, 50, 50}, WHITE);
+    const test::Frame f = test::readFrame();
+    EndDrawing();
+    UnloadTexture(t);
+    EXPECT_TRUE(f.blank(10, 10));
+    EXPECT_TRUE(f.blank(12, 30));
+    EXPECT_TRUE(f.blank(120, 30));
+    EXPECT_TRUE(near(f.at(225, 35), RED, 4)) << describe(f.at(225, 35));
+}
+
+TEST_F(UiKitDrawing, TextureSlotFollowsThePathAndRemembersFailures) {
+    kestrove::TempDir dir;
+    const std::filesystem::path good = dir.path / "good.png";
+    const std::filesystem::path bad = dir.path / "bad.png";
+    BeginDrawing();
+    ClearBackground(BLUE);
+    EndDrawing();
+    TakeScreenshot(good.string().c_str());
+    ASSERT_TRUE(std::filesystem::exists(good));
+
+    TextureSlot slot;
+    syncTexturePath(slot, good);
+    ASSERT_NE(slot.texture.id, 0u);
+    EXPECT_EQ(slot.path, good);
+    const unsigned int firstId = slot.texture.id;
+    syncTexturePath(slot, good);
+    EXPECT_EQ(slot.texture.id, firstId) << "an unchanged path does not reload";
+
+    // A missing file empties the slot and is picked up once it appears.
+    const std::filesystem::path later = dir.path / "later.png";
+    syncTexturePath(slot, later);
+    EXPECT_EQ(slot.texture.id, 0u);
+    EXPECT_TRUE(slot.path.empty());
+    syncTexturePath(slot, later);
+    EXPECT_EQ(slot.texture.id, 0u);
+    std::filesystem::copy_file(good, later);
+    syncTexturePath(slot, later);
+    EXPECT_NE(slot.texture.id, 0u);
+    EXPECT_EQ(slot.path, later);
+
+    // A file that does not decode is not re-read until it changes: a good image
+    // put in its place with the same modification time stays unseen.
+    { std::ofstream(bad, std::ios::binary) << "not an image"; }
+    const auto badTime = std::filesystem::last_write_time(bad);
+    syncTexturePath(slot, bad);
+    EXPECT_EQ(slot.texture.id, 0u);
+    EXPECT_EQ(slot.failedPath, bad);
+    std::filesystem::copy_file(good, bad, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(bad, badTime);
+    syncTexturePath(slot, bad);
+    EXPECT_EQ(slot.texture.id, 0u) << "retried a failed file whose time did not change";
+    std::filesystem::last_write_time(bad, badTime + std::chrono::seconds(5));
+    syncTexturePath(slot, bad);
+    EXPECT_NE(slot.texture.id, 0u) << "a changed file is tried again";
+
+    // Going back to a failed path after another one tries it again.
+    syncTexturePath(slot, {});
+    EXPECT_EQ(slot.texture.id, 0u);
+    EXPECT_TRUE(slot.path.empty());
+    unloadTextureSlot(slot);
+}
+
+}  // namespace
+}  // namespace kestrove

@@ -1,0 +1,376 @@
+#include "ui/ui_kit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace kestrove {
+
+namespace {
+
+constexpr float kPanelRoundness = 0.08f;
+constexpr int kPanelSegments = 8;
+constexpr float kPanelOutline = 2.0f;
+
+unsigned char alphaByte(float alpha) { return static_cast<unsigned char>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
+
+Color withAlphaByte(Color c, int a) {
+    c.a = static_cast<unsigned char>(std::clamp(a, 0, 255));
+    return c;
+}
+
+int measure(std::string_view text, int fontSize) { return MeasureText(std::string(text).c_str(), fontSize); }
+
+// Length of the text without its last UTF-8 character; a stray continuation
+// byte counts as a character of its own.
+std::size_t withoutLastCharacter(std::string_view text) {
+    if (text.empty()) return 0;
+    std::size_t end = text.size() - 1;
+    std::size_t continuation = 0;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && continuation < 3) {
+        --end;
+        ++continuation;
+    }
+    const auto lead = static_cast<unsigned char>(text[end]);
+    const std::size_t expected = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    // Only a lead byte with exactly the continuations it asks for forms one character.
+    if (continuation > 0 && expected != continuation) return text.size() - 1;
+    return end;
+}
+
+}  // namespace
+
+UiPalette uiPaletteForTheme(int32_t theme) {
+    switch (static_cast<Theme>(theme)) {
+        case Theme::Sakura:
+            return {{19, 18, 24, 255},    {31, 27, 36, 255},    {45, 36, 50, 255},   {245, 232, 238, 255},
+                    {187, 169, 180, 255}, {242, 117, 156, 255}, {106, 211, 198, 255}, {239, 74, 80, 255}};
+        case Theme::Voltage:
+            return {{15, 18, 14, 255},    {23, 30, 24, 255},   {34, 44, 35, 255},   {235, 240, 221, 255},
+                    {171, 184, 158, 255}, {221, 240, 77, 255}, {67, 177, 255, 255}, {255, 92, 76, 255}};
+        case Theme::Mono:
+            return {{14, 15, 16, 255},    {25, 27, 29, 255},    {39, 42, 45, 255},    {238, 238, 232, 255},
+                    {170, 172, 168, 255}, {238, 238, 232, 255}, {130, 205, 255, 255}, {240, 95, 95, 255}};
+        case Theme::Neon:
+        default:
+            return {{13, 17, 20, 255},    {18, 23, 28, 255},  {28, 36, 45, 255},   {246, 247, 238, 255},
+                    {170, 176, 181, 255}, {239, 74, 80, 255}, {44, 119, 255, 255}, {239, 74, 80, 255}};
+    }
+}
+
+UiPalette uiPalette(const Settings& settings) { return uiPaletteForTheme(settings.theme); }
+
+Color colorWithAlpha(Color color, float alpha) {
+    color.a = alphaByte(alpha);
+    return color;
+}
+
+Color lerpColor(Color a, Color b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    auto mix = [t](unsigned char x, unsigned char y) {
+        return static_cast<unsigned char>(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t);
+    };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+}
+
+Color meterColor(int meter, const UiPalette& palette) {
+    if (meter <= 10) return palette.accentAlt;
+    if (meter <= 15) return palette.accent;
+    return palette.danger;
+}
+
+const UiRow* hitRow(const std::vector<UiRow>& rows, Vector2 point) {
+    for (const UiRow& row : rows)
+        if (CheckCollisionPointRec(point, rowRect(row))) return &row;
+    return nullptr;
+}
+
+Rectangle rowRect(const UiRow& row) { return {row.x, row.y, row.width, row.height}; }
+
+std::string fitText(std::string_view text, int fontSize, float maxWidth) {
+    if (!(maxWidth > 0)) return "";
+    const int limit = static_cast<int>(std::min(maxWidth, 1.0e9f));
+    if (measure(text, fontSize) <= limit) return std::string(text);
+    std::string copy(text);
+    while (!copy.empty()) {
+        const std::string candidate = copy + "...";
+        if (measure(candidate, fontSize) <= limit) return candidate;
+        copy.resize(withoutLastCharacter(copy));
+    }
+    return "...";
+}
+
+int fitFontSize(std::string_view text, int startSize, int maxWidth) {
+    int size = std::max(1, startSize);
+    const int floor = std::min(size, 8);
+    const int limit = std::max(1, maxWidth);
+    while (size > floor && measure(text, size) > limit) --size;
+    return size;
+}
+
+void drawTextCentered(std::string_view text, Rectangle rect, int fontSize, Color color) {
+    const std::string s(text);
+    const float m = static_cast<float>(MeasureText(s.c_str(), fontSize));
+    const int x = static_cast<int>(rect.x + rect.width / 2 - m / 2);
+    const int y = static_cast<int>(rect.y + rect.height / 2 - static_cast<float>(fontSize) / 2);
+    DrawText(s.c_str(), x, y, fontSize, color);
+}
+
+void drawTextAt(std::string_view text, float x, float y, float fontSize, Color color) {
+    DrawTextEx(GetFontDefault(), std::string(text).c_str(), {x, y}, fontSize, 1, color);
+}
+
+void drawTextFitCentered(std::string_view text, Rectangle rect, int fontSize, Color color) {
+    const int size = fitFontSize(text, fontSize, static_cast<int>(rect.width - 4));
+    drawTextCentered(text, rect, size, color);
+}
+
+void drawPanel(Rectangle rect, Color fill, Color border) {
+    DrawRectangleRounded(rect, kPanelRoundness, kPanelSegments, fill);
+    DrawRectangleRoundedLinesEx(rect, kPanelRoundness, kPanelSegments, kPanelOutline, border);
+}
+
+void drawButton(Rectangle rect, std::string_view title, std::string_view subLabel, Color fill, Color border,
+                Color textColor) {
+    drawPanel(rect, fill, border);
+    drawTextCentered(title, {rect.x + 8, rect.y + 8, rect.width - 16, 24}, 18, textColor);
+    if (!subLabel.empty())
+        drawTextCentered(subLabel, {rect.x + 8, rect.y + rect.height / 2 - 10, rect.width - 16, 24}, 15,
+                         withAlphaByte(textColor, 198));
+}
+
+void drawSmallButton(Rectangle rect, std::string_view text, Color fill, Color border, Color textColor) {
+    drawPanel(rect, fill, border);
+    const float inner = rect.width - 8;
+    const int size = measure(text, 13) > static_cast<int>(inner) ? 11 : 13;
+    const std::string fitted = fitText(text, size, inner);
+    const float m = static_cast<float>(MeasureText(fitted.c_str(), size));
+    DrawText(fitted.c_str(), static_cast<int>(rect.x + rect.width / 2 - m / 2),
+             static_cast<int>(rect.y + rect.height / 2 - static_cast<float>(size) / 2), size, textColor);
+}
+
+void drawLabelValue(Rectangle rect, std::string_view label, std::string_view value, Color valueColor,
+                    const UiPalette& palette) {
+    drawTextAt(label, rect.x, rect.y, 14, palette.textDim);
+    drawTextAt(fitText(value, 23, rect.width), rect.x, rect.y + 22, 23, valueColor);
+}
+
+void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* texture, std::string_view name,
+                   Color border) {
+    drawPanel(rect, withAlphaByte(palette.panelRaised, 219), withAlphaByte(border, 122));
+    if (texture && texture->id != 0) {
+        const Rectangle inner{rect.x + 3, rect.y + 3, rect.width - 6, rect.height - 6};
+        drawTextureCover(*texture, inner, WHITE);
+        DrawRectangleLinesEx(inner, 1, withAlphaByte(palette.background, 140));
+        return;
+    }
+    std::string letter = "?";
+    if (!name.empty()) {
+        char c = name.front();
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        letter = std::string(1, c);
+        // A name that starts with a multi-byte character shows that whole character.
+        if (static_cast<unsigned char>(c) >= 0xC0) {
+            const std::size_t end = std::min<std::size_t>(name.size(), 4);
+            std::size_t n = 1;
+            while (n < end && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) ++n;
+            letter = std::string(name.substr(0, n));
+        }
+    }
+    drawTextCentered(letter, rect, static_cast<int>(std::max(rect.height * 0.42f, 18.0f)), border);
+}
+
+Rectangle textureCoverSource(int textureWidth, int textureHeight, Rectangle dest) {
+    const float tw = static_cast<float>(textureWidth);
+    const float th = static_cast<float>(textureHeight);
+    const float r = dest.width / dest.height;
+    if (tw / th > r) return {(tw - th * r) / 2, 0, th * r, th};
+    return {0, (th - tw / r) / 2, tw, tw / r};
+}
+
+void drawTextureCover(Texture2D texture, Rectangle rect, Color tint) {
+    if (texture.id == 0 || texture.width <= 0 || texture.height <= 0 || rect.width <= 0 || rect.height <= 0) return;
+    DrawTexturePro(texture, textureCoverSource(texture.width, texture.height, rect), rect, {0, 0}, 0, tint);
+}
+
+void fillTriangleFan(const Vector2* points, int count, Color color) {
+    if (!points || count < 3) return;
+    for (int i = 1; i + 1 < count; ++i) {
+        Vector2 a = points[0], b = points[i], c = points[i + 1];
+        // Counter-clockwise on screen (y down), as raylib expects.
+        const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (cross > 0) std::swap(b, c);
+        DrawTriangle(a, b, c, color);
+    }
+}
+
+void drawArrowGlyph(Vector2 centre, Direction direction, float size, Color fill, Color outline, float alpha) {
+    Vector2 d{0, -1};
+    switch (direction) {
+        case Direction::Left: d = {-1, 0}; break;
+        case Direction::Down: d = {0, 1}; break;
+        case Direction::Right: d = {1, 0}; break;
+        default: break;
+    }
+    const Vector2 n{-d.y, d.x};
+    const float s = size;
+    auto at = [&](float along, float side) {
+        return Vector2{centre.x + along * s * d.x + side * s * n.x, centre.y + along * s * d.y + side * s * n.y};
+    };
+    const Vector2 points[7] = {at(0.54f, 0),     at(0.12f, 0.46f),  at(0.12f, 0.24f), at(-0.46f, 0.24f),
+                               at(-0.46f, -0.24f), at(0.12f, -0.24f), at(0.12f, -0.46f)};
+    const unsigned char a = alphaByte(alpha);
+    fillTriangleFan(points, 7, withAlphaByte(fill, a));
+    for (int i = 0; i < 7; ++i) DrawLineEx(points[i], points[(i + 1) % 7], 2, withAlphaByte(outline, a));
+}
+
+void drawNoteGlyph(Vector2 centre, Direction direction, float size, Color fill, Color outline, float alpha,
+                   NoteShape shape) {
+    const float s = size;
+    const unsigned char a = alphaByte(alpha);
+    const Color f = withAlphaByte(fill, a);
+    const Color o = withAlphaByte(outline, a);
+    switch (shape) {
+        case NoteShape::Arrows: drawArrowGlyph(centre, direction, size, fill, outline, alpha); return;
+        case NoteShape::Bars: {
+            const Rectangle r{centre.x - 0.6f * s, centre.y - 0.25f * s, 1.2f * s, 0.5f * s};
+            DrawRectangleRounded(r, 0.22f, 8, f);
+            DrawRectangleRoundedLinesEx(r, 0.22f, 8, 2, o);
+            return;
+        }
+        case NoteShape::Circles:
+            DrawCircleV(centre, 0.5f * s, f);
+            DrawCircleLines(static_cast<int>(centre.x), static_cast<int>(centre.y), 0.5f * s, o);
+            DrawCircleV(centre, 0.16f * s, withAlphaByte(outline, alphaByte(std::clamp(alpha, 0.0f, 1.0f) * 0.42f)));
+            return;
+        case NoteShape::Diamonds:
+        default: {
+            const Vector2 points[4] = {{centre.x, centre.y - 0.56f * s},
+                                       {centre.x + 0.56f * s, centre.y},
+                                       {centre.x, centre.y + 0.56f * s},
+                                       {centre.x - 0.56f * s, centre.y}};
+            fillTriangleFan(points, 4, f);
+            for (int i = 0; i < 4; ++i) DrawLineEx(points[i], points[(i + 1) % 4], 2, o);
+            return;
+        }
+    }
+}
+
+void drawBackdrop(const Settings& settings, std::string_view title, std::string_view status) {
+    const UiPalette p = uiPalette(settings);
+    const float W = static_cast<float>(GetScreenWidth());
+    const float H = static_cast<float>(GetScreenHeight());
+    ClearBackground(p.background);
+    DrawRectangleRec({0, 0, W, 104}, withAlphaByte(p.panelRaised, 137));
+    DrawRectangleRec({0, H - 72, W, 72}, withAlphaByte(p.panel, 183));
+    if (settings.backgroundGrid) {
+        for (float x = 0; x < W; x += 80) DrawLineEx({x, 104}, {x, H - 72}, 1, withAlphaByte(p.text, 11));
+        if (H - 72 > 120)
+            for (float y = 120; y < H - 72; y += 56) DrawLineEx({0, y}, {W, y}, 1, withAlphaByte(p.text, 10));
+    }
+    DrawRectangleRec({0, 104, W, 3}, withAlphaByte(p.accent, 204));
+    DrawTextEx(GetFontDefault(), "Kestrove", {44, 26}, 36, 1, p.text);
+    drawTextAt(title, 46, 70, 20, p.accentAlt);
+    if (!status.empty()) drawTextAt(status, 44, H - 46, 18, p.text);
+}
+
+std::vector<UiRow> menuListRows(int itemCount, float x, float y, float width, float rowHeight) {
+    std::vector<UiRow> rows;
+    const float step = rowHeight + 12;
+    for (int i = 0; i < itemCount; ++i) rows.push_back({x, y + static_cast<float>(i) * step, width, rowHeight, i});
+    return rows;
+}
+
+std::vector<UiRow> drawMenuList(const Settings& settings, const std::vector<std::string>& items, int selected,
+                                float x, float y, float width, float rowHeight) {
+    const UiPalette p = uiPalette(settings);
+    const std::vector<UiRow> rows = menuListRows(static_cast<int>(items.size()), x, y, width, rowHeight);
+    const float pulse = 0.5f * std::sin(5.2f * static_cast<float>(GetTime())) + 0.5f;
+    for (const UiRow& row : rows) {
+        const bool isSelected = row.index == selected;
+        Rectangle drawn{row.x, row.y, row.width, row.height};
+        if (isSelected) {
+            drawn = {row.x + 5 + 2 * pulse, row.y, row.width - 5, row.height};
+            drawPanel(drawn, lerpColor(p.panelRaised, p.accent, 0.08f + 0.06f * pulse),
+                      colorWithAlpha(p.accent, 0.82f + 0.18f * pulse));
+            DrawRectangleRounded({drawn.x + 8, drawn.y + 8, 5, row.height - 16}, 0.8f, 4, p.accent);
+        } else {
+            drawPanel(drawn, p.panel, withAlphaByte(p.text, 63));
+        }
+        drawTextAt(items[static_cast<std::size_t>(row.index)], drawn.x + 22, drawn.y + row.height / 2 - 12, 22,
+                   p.text);
+    }
+    return rows;
+}
+
+void unloadTextureSlot(TextureSlot& slot) {
+    if (slot.texture.id != 0) UnloadTexture(slot.texture);
+    slot.texture = {};
+    slot.path.clear();
+}
+
+void syncTexturePath(TextureSlot& slot, const std::filesystem::path& wanted) {
+    if (wanted == slot.path && (slot.texture.id != 0 || wanted.empty())) return;
+    std::error_code ec;
+    std::optional<std::filesystem::file_time_type> writeTime;
+    if (!wanted.empty()) {
+        const auto t = std::filesystem::last_write_time(wanted, ec);
+        if (!ec) writeTime = t;
+    }
+    if (!wanted.empty() && wanted == slot.failedPath && writeTime == slot.failedWriteTime) return;
+    unloadTextureSlot(slot);
+    slot.failedPath.clear();
+    slot.failedWriteTime.reset();
+    if (wanted.empty()) return;
+    if (writeTime && std::filesystem::is_regular_file(wanted, ec)) {
+        const Texture2D loaded = LoadTexture(wanted.string().c_str());
+        if (loaded.id != 0) {
+            slot.texture = loaded;
+            slot.path = wanted;
+            return;
+        }
+    }
+    slot.failedPath = wanted;
+    slot.failedWriteTime = writeTime;
+}
+
+const char* onOffText(bool flag) { return flag ? "On" : "Off"; }
+
+void nextIndex(int& index, int count) {
+    if (count < 1) {
+        index = 0;
+        return;
+    }
+    index = ((index % count) + count + 1) % count;
+}
+
+void previousIndex(int& index, int count) {
+    if (count < 1) {
+        index = 0;
+        return;
+    }
+    index = ((index % count) + count - 1) % count;
+}
+
+bool stepIndexByWheel(int& index, int count, int step) {
+    if (step == 0 || count < 1) return false;
+    // The same as |step| single steps, without looping over a huge step.
+    const long long n = count;
+    const long long moved = (static_cast<long long>(index) % n + static_cast<long long>(step) % n + 2 * n) % n;
+    index = static_cast<int>(moved);
+    return true;
+}
+
+int wheelStepFrom(float wheelMove) {
+    if (!(std::fabs(wheelMove) >= 0.01f)) return 0;
+    return wheelMove > 0 ? -1 : 1;
+}
+
+int wheelStep() { return wheelStepFrom(GetMouseWheelMove()); }
+
+int clampIndex(int index, int count) {
+    if (count < 1) return 0;
+    return std::clamp(index, 0, count - 1);
+}
+
+}  // namespace kestrove
