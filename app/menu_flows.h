@@ -1,0 +1,17 @@
+// The input steps of the main menu and of first-run setup, and the stand-in
+// step of the screens this build does not have.
+#pragma once
+
+#include "app/app_state.h"
+
+namespace kestrove {
+
+void stepMainMenu(AppState& app);
+void stepFirstRunSetup(AppState& app);
+// A screen this build lacks is never shown: the step returns to the main menu.
+void stepUnbuiltScreen(AppState& app);
+
+// The row rectangles first-run setup hit-tests.
+std::vector<UiRow> firstRunSetupLayout(int screenWidth);
+
+}  // namespace kestrove
