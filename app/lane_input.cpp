@@ -6,17 +6,30 @@
 
 namespace kestrove {
 
+namespace {
+
+// The action `lane` rows after the Left action of its group.
+InputAction laneAction(InputAction left, int lane) {
+    return static_cast<InputAction>(static_cast<int32_t>(left) + lane);
+}
+
+}  // namespace
+
+InputAction attackAction(int side, int lane) {
+    return laneAction(side != 0 ? InputAction::P2AttackLeft : InputAction::P1AttackLeft, lane);
+}
+
+InputAction defenseAction(int side, int lane) {
+    return laneAction(side != 0 ? InputAction::P2DefenseLeft : InputAction::P1DefenseLeft, lane);
+}
+
 std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
                                      double songTime) {
     if (lane < 0 || lane > 3) return std::nullopt;
     const bool playerTwo = side != 0;
     const int sideIndex = playerTwo ? 1 : 0;
-    const auto offset = [lane](InputAction first) {
-        return static_cast<InputAction>(static_cast<int32_t>(first) + lane);
-    };
-    const bool attack = settings.actionPressed(offset(playerTwo ? InputAction::P2AttackLeft : InputAction::P1AttackLeft));
-    const bool defense =
-        settings.actionPressed(offset(playerTwo ? InputAction::P2DefenseLeft : InputAction::P1DefenseLeft));
+    const bool attack = settings.actionPressed(attackAction(side, lane));
+    const bool defense = settings.actionPressed(defenseAction(side, lane));
     if (!attack && !defense) {
         if (playerTwo || !settings.actionPressed(danceAction(lane))) return std::nullopt;
         return match.nearestBattleNoteKind(0, lane, songTime);

@@ -4,12 +4,18 @@
 
 #include <optional>
 
+#include "core/input_actions.h"
 #include "engine/chart.h"
 
 namespace kestrove {
 
 struct Match;
 struct Settings;
+
+// The attack and defense actions of a side's lane (0 player one, any other
+// value player two).
+InputAction attackAction(int side, int lane);
+InputAction defenseAction(int side, int lane);
 
 // The kind of this frame's press in the lane of the side (0 player one, any
 // other value player two), or none. A dance key alone only ever hits a

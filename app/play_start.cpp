@@ -1,0 +1,132 @@
+#include "app/play_start.h"
+
+#include "app/audio_manager.h"
+#include "app/lane_input.h"
+#include "content/chart_library.h"
+#include "content/replay_store.h"
+#include "core/input_actions.h"
+#include "core/settings.h"
+#include "engine/match.h"
+#include "lan/lan_connection.h"
+
+namespace kestrove {
+
+namespace {
+
+// Loads the entry's chart; on failure fills the status, beeps and gives none.
+std::optional<Chart> loadEntryChart(AudioManager& audio, const ChartLibrary& library, const SongRecord& entry,
+                                    const char* fallback, std::string& status) {
+    std::string error;
+    std::optional<Chart> chart = library.loadChartForEntry(entry, &error);
+    if (!chart) {
+        status = error.empty() ? fallback : error;
+        HitResult miss;
+        miss.judgement = Judgement::Miss;
+        audio.playJudgement(miss);
+    }
+    return chart;
+}
+
+// The shared press loop: `afterSound` runs between the sound and the
+// recording, `afterRecord` last.
+void pollSide(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays,
+              const LaneInputCallback& afterSound, const LaneInputCallback& afterRecord) {
+    for (int lane = 0; lane < 4; ++lane) {
+        const double clock = match.clock;
+        const std::optional<NoteKind> kind = laneKeyPress(match, settings, side, lane, clock);
+        if (!kind) continue;
+        const auto direction = static_cast<Direction>(lane);
+        audio.playJudgement(match.press(side, lane, *kind, clock));
+        if (afterSound) afterSound(direction, *kind, clock);
+        if (replays) replays->recordInput(side == 0 ? 0 : 1, direction, *kind, clock);
+        if (afterRecord) afterRecord(direction, *kind, clock);
+    }
+}
+
+}  // namespace
+
+void startPlay(Match& match, AudioManager& audio, const Settings& settings, Chart chart, MatchMode mode,
+               int localSide) {
+    chart.applyModifiers(settings);
+    match.setMode(mode);
+    match.setScrollSpeed(settings.effectiveScrollSpeed());
+    match.setAutoplay(settings.autoplay && mode != MatchMode::LocalMultiplayer);
+    match.setNoFail(settings.noFail);
+    match.setLocalSide(localSide);
+    match.setBattleJunkEnabled(settings.battleJunkEnabled);
+    match.loadChart(chart);
+    match.setBotSkill(settings.botSkill);
+    match.setBotPersonality(static_cast<BotPersonality>(settings.botPersonality));
+    audio.setPitch(settings.playbackRate);
+    audio.loadSongMusic(match);
+    audio.resetMusic();
+    audio.playStart();
+}
+
+bool playSelectedChart(Match& match, AudioManager& audio, const Settings& settings, const ChartLibrary& library,
+                       const SongRecord& entry, MatchMode mode, std::string& status) {
+    std::optional<Chart> chart = loadEntryChart(audio, library, entry, "Could not load selected chart.", status);
+    if (!chart) return false;
+    startPlay(match, audio, settings, std::move(*chart), mode, 0);
+    status = "Playing " + entry.title;
+    return true;
+}
+
+bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& settings, const ChartLibrary& library,
+                         const SongRecord& entry, const Replay& replay, std::string& status) {
+    std::optional<Chart> chart =
+        loadEntryChart(audio, library, entry, "Could not load selected chart for replay.", status);
+    if (!chart) return false;
+    startPlay(match, audio, settings, std::move(*chart), MatchMode::Singleplayer, 0);
+    status = "Replaying " + entry.title + " - " + replay.timestamp;
+    return true;
+}
+
+void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays) {
+    pollSide(match, audio, settings, side, replays, nullptr, nullptr);
+}
+
+void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
+                  ReplayStore* replays) {
+    const bool playerTwo = side != 0;
+    pollSide(match, audio, settings, side, replays,
+             [&lan, playerTwo](Direction direction, NoteKind kind, double clock) {
+                 lan.sendInput(playerTwo, direction, kind, clock);
+             },
+             nullptr);
+}
+
+void pollLaneKeysWithCallback(Match& match, AudioManager& audio, const Settings& settings, int side,
+                              ReplayStore* replays, const LaneInputCallback& onInput) {
+    pollSide(match, audio, settings, side, replays, nullptr, onInput);
+}
+
+void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<ReplayInput>& inputs, size_t& nextIndex,
+                      double songTime) {
+    // The slack lets an input land in the frame whose clock rounds just short of it.
+    while (nextIndex < inputs.size() && inputs[nextIndex].time <= songTime + 0.0005) {
+        const ReplayInput& input = inputs[nextIndex];
+        audio.playJudgement(match.press(input.player, static_cast<int>(input.direction), input.kind, input.time));
+        ++nextIndex;
+    }
+}
+
+void feedHeldLanes(Match& match, const Settings& settings, int side) {
+    LaneFlags dance{};
+    LaneFlags attack{};
+    LaneFlags defense{};
+    for (int lane = 0; lane < 4; ++lane) {
+        const auto i = static_cast<size_t>(lane);
+        defense[i] = settings.actionDown(defenseAction(side, lane));
+        attack[i] = settings.actionDown(attackAction(side, lane));
+        dance[i] = settings.actionDown(danceAction(lane));
+    }
+    match.updateHolds(side, dance, attack, defense);
+}
+
+void feedAllLanesHeld(Match& match, int side) {
+    const LaneFlags all{true, true, true, true};
+    match.updateHolds(side, all, all, all);
+}
+
+}  // namespace kestrove

@@ -1,0 +1,70 @@
+// Starting a play and feeding the match during it: a library entry or a
+// replay's chart started with the play options, the lane keys of a side
+// turned into presses (sounded, recorded, and sent to a LAN or online peer),
+// recorded replay inputs pressed when they come due, and the held lanes that
+// keep hold notes alive. The engine cannot reach the audio manager, so these
+// are free functions of the shell rather than members of the match.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/replay_file.h"
+#include "engine/chart.h"
+#include "engine/match_types.h"
+
+namespace kestrove {
+
+struct AudioManager;
+struct ChartLibrary;
+struct LanConnection;
+struct Match;
+struct ReplayStore;
+struct Settings;
+struct SongRecord;
+
+// Called for every local press handed to the match: (lane, kind, song time).
+using LaneInputCallback = std::function<void(Direction, NoteKind, double)>;
+
+// Applies the play options to the chart, configures and loads the match
+// (autoplay never in LocalMultiplayer) and prepares the music and the start
+// sound. The music itself starts when the clock reaches the lead-in.
+void startPlay(Match& match, AudioManager& audio, const Settings& settings, Chart chart, MatchMode mode,
+               int localSide);
+
+// Loads the entry's chart and starts it on side 0: status "Playing <title>".
+// On failure the match is untouched, the status names the reason and the
+// Miss beep sounds; false.
+bool playSelectedChart(Match& match, AudioManager& audio, const Settings& settings, const ChartLibrary& library,
+                       const SongRecord& entry, MatchMode mode, std::string& status);
+
+// The same for watching a replay, always in Singleplayer: status
+// "Replaying <title> - <timestamp>". The caller resets its input index.
+bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& settings, const ChartLibrary& library,
+                         const SongRecord& entry, const Replay& replay, std::string& status);
+
+// This frame's lane presses of one side in battle play (kind by
+// laneKeyPress): pressed at the match clock, sounded, and recorded when a
+// store is given.
+void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays);
+// The same, sending every press to the LAN peer.
+void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
+                  ReplayStore* replays);
+// The same, handing every press to the callback last (online play).
+void pollLaneKeysWithCallback(Match& match, AudioManager& audio, const Settings& settings, int side,
+                              ReplayStore* replays, const LaneInputCallback& onInput);
+
+// Presses every recorded input due by the song time (0.5 ms of slack) at its
+// own recorded time, sounding each; `nextIndex` moves past them.
+void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<ReplayInput>& inputs, size_t& nextIndex,
+                      double songTime);
+
+// The side's held attack and defense keys and player one's held dance keys
+// (for either side) to the match's hold bookkeeping.
+void feedHeldLanes(Match& match, const Settings& settings, int side);
+// Every lane of every kind held: sides played automatically.
+void feedAllLanesHeld(Match& match, int side);
+
+}  // namespace kestrove
