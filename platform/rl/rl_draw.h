@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rl/raylib.h"
+#include "platform/rl/rl_renderer.h"
 
 namespace rl {
 
@@ -24,7 +25,13 @@ struct DrawState {
     std::vector<SDL_Vertex> vertices;
     SDL_Texture* batchTexture = nullptr;
     std::uint64_t frameIndex = 0;  // counts EndDrawing calls; the text cache keeps what recent frames used
+    DrawCounters counters;
 };
+
+// Seconds of SDL's performance counter, for the driver-time counter.
+inline double counterSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 DrawState& drawState();
 

@@ -26,4 +26,7 @@ void finishDrawing() {
     SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
 }
 
+const DrawCounters& drawCounters() { return drawState().counters; }
+void resetDrawCounters() { drawState().counters = DrawCounters{}; }
+
 }  // namespace rl

@@ -2,6 +2,8 @@
 // (benchmarks, demos). Game code never needs these.
 #pragma once
 
+#include <cstdint>
+
 namespace rl {
 
 // Picks the renderer the next InitWindow creates, by the system's driver name
@@ -14,5 +16,17 @@ const char* rendererName();
 // Draws everything queued so far and waits until its pixels exist, as a real
 // window's buffer swap would force.
 void finishDrawing();
+
+// What the layer handed to the renderer since the last reset: geometry
+// batches, their vertices, and the wall time spent inside the renderer's own
+// calls (geometry submission and present), so a benchmark can tell the
+// layer's work from the driver's.
+struct DrawCounters {
+    std::uint64_t batches = 0;
+    std::uint64_t vertices = 0;
+    double driverSeconds = 0;
+};
+const DrawCounters& drawCounters();
+void resetDrawCounters();
 
 }  // namespace rl

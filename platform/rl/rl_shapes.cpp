@@ -13,9 +13,14 @@ namespace rl {
 
 void flushBatch() {
     DrawState& s = drawState();
-    if (!s.vertices.empty() && s.renderer)
+    if (!s.vertices.empty() && s.renderer) {
+        const double start = counterSeconds();
         SDL_RenderGeometry(s.renderer, s.batchTexture, s.vertices.data(), static_cast<int>(s.vertices.size()),
                            nullptr, 0);
+        s.counters.driverSeconds += counterSeconds() - start;
+        ++s.counters.batches;
+        s.counters.vertices += s.vertices.size();
+    }
     s.vertices.clear();
 }
 

@@ -254,7 +254,9 @@ void EndDrawing(void) {
         if (free) TakeScreenshot(name);
         else std::fprintf(stderr, "WARNING: SYSTEM: No free screenshot name left in this folder\n");
     }
+    const double presentStart = rl::counterSeconds();
     SDL_RenderPresent(d.renderer);
+    d.counters.driverSeconds += rl::counterSeconds() - presentStart;
 
     Uint64 now = SDL_GetPerformanceCounter();
     if (w.targetFrame > 0.0) {

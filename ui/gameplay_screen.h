@@ -1,0 +1,38 @@
+// One complete gameplay frame from the match and the settings: background,
+// beat pulse, header, one board per side with notes, receptors, flashes, junk
+// and HUD panels, the player messages, the judgement clusters, the progress
+// bar and the end-of-round banner. Reads the match and changes nothing.
+#pragma once
+
+#include <string>
+
+#include "ui/board_layout.h"
+
+namespace kestrove {
+
+struct Match;
+struct Settings;
+
+// Texts the caller supplies: the top-right text (empty in ordinary play, the
+// replay line during playback) and the modifier summary for the header
+// (modifierSummary of the settings, with the bot flag in BotBattle).
+struct GameplayCaptions {
+    std::string topRight;
+    std::string modSummary;
+};
+
+// Call between BeginDrawing and EndDrawing.
+void drawGameplayScreen(const Match& match, const Settings& settings, const GameplayCaptions& captions);
+
+// How wide a header line starting at (x, y) with the given height may run
+// before it would pass under one of the first board's shown panels (board,
+// health, side stats, burst); a large number when nothing is in its way. On
+// small windows the fixed header would otherwise disappear behind the HUD.
+float headerLineLimit(float x, float y, float height, const PlayerBoardLayout& first, const Settings& settings);
+
+// The title of the end banner for a finished round; empty while it runs.
+std::string endBannerTitle(const Match& match);
+// The round result over a dim layer (nothing while the round runs).
+void drawEndBanner(const Match& match);
+
+}  // namespace kestrove
