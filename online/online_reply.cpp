@@ -39,6 +39,7 @@ OnlineResult failedOnlineResult(std::string message) {
 
 OnlineResult parseOnlineReply(std::string_view body, int32_t status) {
     OnlineResult result;
+    result.status = status;
     result.ok = status >= 200 && status <= 299;
     size_t start = 0;
     while (start < body.size()) {

@@ -27,6 +27,7 @@ struct OnlineResult {
     int32_t achievementCount = 0;
     int32_t achievementPoints = 0;
     std::vector<std::string> lines;  // every non-empty reply line in order, without its line end
+    int32_t status = 0;              // the reply's HTTP status; 0 when no reply arrived
 };
 
 // A result no reply filled: `ok` false, the message, every other field at

@@ -84,7 +84,11 @@ OnlineResult onlineRequest(std::string_view host, uint16_t port, std::string_vie
     if (!transfer.started) return failedOnlineResult("Could not start HTTPS client.");
     if (transfer.bodyTooLarge) return failedOnlineResult("Online reply was too large.");
     if (!transfer.completed) return failedOnlineResult("Online HTTPS failed: " + transfer.errorText);
-    if (reply.empty()) return failedOnlineResult("Online server did not respond.");
+    if (reply.empty()) {
+        OnlineResult silent = failedOnlineResult("Online server did not respond.");
+        silent.status = transfer.status;  // a bare 401 still tells that the token was refused
+        return silent;
+    }
     return parseOnlineReply(reply, transfer.status);
 }
 

@@ -191,3 +191,165 @@ uint16_t closedLoopbackPort() {
 }
 
 }  // namespace kestrove
+
+namespace kestrove {
+
+namespace {
+
+std::string percentDecode(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size()) {
+            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+void appendFields(std::string_view encoded, std::vector<std::pair<std::string, std::string>>& fields) {
+    size_t start = 0;
+    while (start < encoded.size()) {
+        size_t end = encoded.find('&', start);
+        if (end == std::string_view::npos) end = encoded.size();
+        const std::string_view pair = encoded.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        std::string key = percentDecode(pair.substr(0, equals));
+        std::string value = equals == std::string_view::npos ? "" : percentDecode(pair.substr(equals + 1));
+        if (key == "token") value = kMaskedToken;
+        fields.emplace_back(std::move(key), std::move(value));
+        start = end + 1;
+    }
+}
+
+LoggedRequest logEntry(const RecordedRequest& request) {
+    LoggedRequest entry;
+    entry.method = request.method;
+    entry.path = request.path;
+    appendFields(request.query, entry.fields);
+    if (request.contentType == "application/x-www-form-urlencoded") appendFields(request.body, entry.fields);
+    return entry;
+}
+
+// The value of a decoded field of the request, token included (the log masks it, this does not).
+std::string rawField(const RecordedRequest& request, const std::string& key) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const std::string_view part : {std::string_view(request.query), std::string_view(request.body)}) {
+        size_t start = 0;
+        while (start < part.size()) {
+            size_t end = part.find('&', start);
+            if (end == std::string_view::npos) end = part.size();
+            const std::string_view pair = part.substr(start, end - start);
+            const size_t equals = pair.find('=');
+            if (percentDecode(pair.substr(0, equals)) == key && equals != std::string_view::npos) {
+                return percentDecode(pair.substr(equals + 1));
+            }
+            start = end + 1;
+        }
+    }
+    return {};
+}
+
+const std::string kProfileLines =
+    "rating=1250\nelo=1040\nxp=300\nweightedPlayXp=20\nlevel=3\nlevelProgress=40\nnextLevelXp=500\n"
+    "achievementCount=2\nachievementPoints=60\n";
+
+CannedReply needsToken(const RecordedRequest& request, const std::string& body) {
+    if (rawField(request, "token") != "tok-1") return replyWith(401, "ok=0\nmessage=Invalid token.\n");
+    return replyWith(200, body);
+}
+
+}  // namespace
+
+CannedReply failingReply(BackendFailure failure, int statusOrDelay) {
+    switch (failure) {
+        case BackendFailure::Status:
+            return replyWith(statusOrDelay == 0 ? 500 : statusOrDelay, "ok=0\nmessage=Server error.\n");
+        case BackendFailure::EmptyBody:
+            return replyWith(200, "");
+        case BackendFailure::Delay: {
+            CannedReply reply = replyWith(200, "ok=1\nmessage=Late.\n");
+            reply.delayMs = statusOrDelay;
+            return reply;
+        }
+        case BackendFailure::Drop: {
+            CannedReply reply = replyWith(200, "ok=1\nmessage=This reply never arrives whole.\n");
+            reply.cutAfter = 4;
+            return reply;
+        }
+    }
+    return replyWith(500, "");
+}
+
+std::string LoggedRequest::field(const std::string& key) const {
+    for (const auto& [k, v] : fields) {
+        if (k == key) return v;
+    }
+    return {};
+}
+
+bool LoggedRequest::has(const std::string& key) const {
+    for (const auto& entry : fields) {
+        if (entry.first == key) return true;
+    }
+    return false;
+}
+
+std::vector<LoggedRequest> TestBackend::requestLog() const {
+    std::vector<LoggedRequest> log;
+    for (const RecordedRequest& request : received()) log.push_back(logEntry(request));
+    return log;
+}
+
+std::vector<LoggedRequest> TestBackend::requestsTo(const std::string& path) const {
+    std::vector<LoggedRequest> matching;
+    for (const LoggedRequest& entry : requestLog()) {
+        if (entry.path == path) matching.push_back(entry);
+    }
+    return matching;
+}
+
+void TestBackend::serveGameEndpoints() {
+    handle("/login", [](const RecordedRequest& request) {
+        if (rawField(request, "password") != "secret") return replyWith(403, "ok=0\nmessage=Wrong password.\n");
+        return replyWith(200, "ok=1\nmessage=Logged in.\ntoken=tok-1\nusername=" + rawField(request, "username") +
+                                  "\n" + kProfileLines);
+    });
+    handle("/presence", [](const RecordedRequest& r) { return needsToken(r, "ok=1\nmessage=Online.\n" + kProfileLines); });
+    answer("/online", 200,
+           "ok=1\nmessage=2 online.\nuser=ana|1234|1010|x||DE|y|52.5|13.4||7|3\nuser=bo|50|990\n");
+    answer("/rankings", 200, "ok=1\nmessage=Rankings.\nentry=1|bob|2550|1200|14|3\n");
+    handle("/friends", [](const RecordedRequest& r) { return needsToken(r, "ok=1\nmessage=Friends.\nfriend=ana|online\n"); });
+    handle("/achievements", [](const RecordedRequest& r) {
+        return needsToken(r, "ok=1\nmessage=Achievements.\nachievement=a|First Clear|b|50|c|1|Bronze\n" + kProfileLines);
+    });
+    handle("/chat", [](const RecordedRequest& r) {
+        return needsToken(r, "ok=1\nmessage=Chat.\nchat=" + std::to_string(std::atoll(rawField(r, "since").c_str()) + 1) +
+                                 "|ana|hi|t\n");
+    });
+    handle("/chat/send", [](const RecordedRequest& r) { return needsToken(r, "ok=1\nmessage=Sent.\n"); });
+    handle("/leaderboard", [](const RecordedRequest& r) {
+        return replyWith(200, "ok=1\nmessage=Scores.\nentry=1|ana|990000|99.50|x\nentry=2|" + rawField(r, "chartId") +
+                                  "|800000|90.00|x\n");
+    });
+    handle("/account/avatar", [this](const RecordedRequest& r) {
+        if (rawField(r, "token") != "tok-1") return replyWith(401, "ok=0\nmessage=Invalid token.\n");
+        const std::string hex = rawField(r, "avatarHex");
+        std::string bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        answer("/avatars/uploaded.png", 200, bytes);
+        return replyWith(200, "ok=1\nmessage=Avatar updated.\navatarUrl=https://elsewhere.example/avatars/uploaded.png?v=2\n" +
+                                  kProfileLines);
+    });
+    handle("/scores", [](const RecordedRequest& r) { return needsToken(r, "ok=1\nmessage=Score stored.\n" + kProfileLines); });
+    answer("/deployment", 200, "ok=1\nmessage=Deployment ok.\n");
+    answer("/health", 200, "ok=1\nmessage=Backend healthy.\n");
+    answer("/latest.txt", 200, "version=1.0.3\nwindowsArtifact=/builds/game.zip\n");
+    answer("/builds/game.zip", 200, "PK-build-bytes");
+}
+
+}  // namespace kestrove

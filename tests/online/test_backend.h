@@ -54,6 +54,23 @@ struct CannedReply {
 
 CannedReply replyWith(int status, std::string body);
 
+// The ways a test tells an endpoint to fail.
+enum class BackendFailure { Status, EmptyBody, Delay, Drop };
+// Status: 500 with a message; EmptyBody: 200 with nothing; Delay: an ok
+// reply after delayMs; Drop: the reply cut off after a few bytes.
+CannedReply failingReply(BackendFailure failure, int statusOrDelay = 0);
+
+// One request as the request log keeps it: query and form fields decoded, in
+// order, the token's value masked so the log can be shown.
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string field(const std::string& key) const;  // empty when absent
+    bool has(const std::string& key) const;
+};
+inline const std::string kMaskedToken = "<token>";
+
 using BackendHandler = std::function<CannedReply(const RecordedRequest&)>;
 
 struct TestBackend {
@@ -69,7 +86,15 @@ struct TestBackend {
     void answer(const std::string& path, int status, std::string body);
     void handle(const std::string& path, BackendHandler handler);
 
+    // Answers every endpoint of the game's backend and download host with
+    // replies of their documented form (see test_backend.cpp); the password
+    // "secret" logs in with token "tok-1". Tests override single paths after.
+    void serveGameEndpoints();
+
     std::vector<RecordedRequest> received() const;
+    std::vector<LoggedRequest> requestLog() const;
+    // The logged requests of one path.
+    std::vector<LoggedRequest> requestsTo(const std::string& path) const;
     RecordedRequest lastRequest() const;  // empty record when none arrived
 
     std::string host = "127.0.0.1";
