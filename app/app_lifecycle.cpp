@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frame_loop.h"
+#include "online/update_check.h"
 #include "content/data_folder.h"
 #include "online/device_identity.h"
 #include "platform/rl/raylib.h"
@@ -68,11 +69,12 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
     app.account.username = app.settings.username;
     app.clientHash = computeClientHash(argc, argv);
     app.deviceId = loadOrCreateDeviceId(app.dataDir);
+    app.services = makeOnlineServices(app.dataDir, app.clientHash, app.deviceId);
 
     app.screen = app.settingsLoaded && app.settings.setupComplete ? Screen::MainMenu : Screen::FirstRunSetup;
     app.libraryFolders = app.settings.autoScanLibraries ? detectSongFolders(app.settings)
                                                         : splitLibraryRoots(app.settings.songLibraryPaths);
-    if (options.versionCheck) startVersionCheck(app);
+    if (options.versionCheck) startVersionCheck(app.jobs, app.services, app.update, app.statusLine);
 
     for (int i = 1; i < argc; ++i) importCommandLinePath(app, std::filesystem::path(argv[i]));
 }

@@ -13,7 +13,6 @@
 
 #include "app/audio_manager.h"
 #include "app/pending_pieces.h"
-#include "app/pending_screens.h"
 #include "app/screen.h"
 #include "content/asset_catalog.h"
 #include "content/chart_library.h"
@@ -22,8 +21,13 @@
 #include "core/settings.h"
 #include "engine/match.h"
 #include "lan/lan_connection.h"
+#include "online/online_account.h"
+#include "online/online_hub.h"
 #include "online/online_jobs.h"
+#include "online/online_services.h"
+#include "online/update_check.h"
 #include "presence/presence_client.h"
+#include "ui/song_list.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
@@ -46,7 +50,6 @@ struct SongSelectState {
     bool quickModsFocused = false;
     int32_t quickModRow = 0;
     std::string previewChartId;
-    std::vector<std::string> onlineLeaderboardLines{"Pick a chart for online scores."};
     float lobbyPollTimer = 0;
 };
 
@@ -77,6 +80,8 @@ struct AppState {
     std::string deviceId;
     PresenceClient presence{kPresenceApplicationId};
     OnlineHubState hub;
+    OnlineServices services;  // backend and download addresses with the device identity
+    SongLeaderboardState songLeaderboard;
     SongSelectCache songSelectCache;
     std::vector<std::filesystem::path> libraryFolders;
 
@@ -99,9 +104,7 @@ struct AppState {
     float presenceTimer = 0;
     float playPollTimer = 0;
     int jobCounter = 0;
-    bool updateAvailable = false;
-    std::string updateVersion;
-    std::string updateArtifactPath;
+    UpdateState update;  // what the version check found
     bool overlayBusy = false;
     TextureSlot songSelectBackground;
     TextureSlot playerOneAvatar;

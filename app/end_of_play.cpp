@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "app/menu_input.h"
+#include "app/play_start.h"
+#include "online/score_upload.h"
+#include "ui/pause_menu.h"
 #include "content/chart_display_name.h"
 #include "core/text.h"
 #include "platform/rl/raylib.h"
@@ -55,15 +58,19 @@ void finishSoloPlay(AppState& app) {
     const bool replayWanted = app.replays.recording.has_value();
     const std::optional<Replay> written = app.replays.finishRecording(one);
     app.statusLine = soloSaveStatus(cleared, scoreSaved, profileSaved, replayWanted, written.has_value());
+    // The upload's own status would claim a local save; it goes out only when that save succeeded.
+    if (scoreSaved && profileSaved && (!replayWanted || written)) {
+        startSoloUpload(app.jobs, app.services, app.account, app.jobCounter,
+                        soloPlayUpload(app.account.token, *app.currentSong, app.match, cleared, written), cleared,
+                        app.statusLine);
+    }
 }
 
-int localSideOf(const AppState& app, PlayKind kind) { return kind == PlayKind::Lan ? app.lanLocalSide : 0; }
-
 void finishBattlePlay(AppState& app, PlayKind kind) {
-    const int side = localSideOf(app, kind);
+    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.lanLocalSide, kind == PlayKind::Online, 1};
+    const int side = versusLocalSide(end);
     const PlayerState& local = app.match.players[static_cast<size_t>(side)];
-    const bool networked = kind == PlayKind::Lan || kind == PlayKind::Online;
-    const bool noSave = app.settings.autoplay && app.match.mode != MatchMode::LocalMultiplayer && !networked;
+    const bool noSave = versusAutoplayCounts(app.settings.autoplay, end);
     const std::string chartId = app.currentSong ? app.currentSong->id : app.match.title();
     const std::string chartTitle = app.currentSong ? chartDisplayName(*app.currentSong) : app.match.title();
     std::string notes;
@@ -74,7 +81,11 @@ void finishBattlePlay(AppState& app, PlayKind kind) {
         app.profiles.recordPlay(chartId, chartTitle, app.match.mode, local.score, local.maxCombo, local.health);
         if (!app.profiles.save()) notes += " Could not save the profile.";
         const bool replayWanted = app.replays.recording.has_value();
-        if (!app.replays.finishRecording(local) && replayWanted) notes += " Could not save the replay.";
+        const std::optional<Replay> written = app.replays.finishRecording(local);
+        if (!written && replayWanted) notes += " Could not save the replay.";
+        const SongRecord* entry = app.currentSong ? &*app.currentSong : nullptr;
+        startVersusUpload(app.jobs, app.services, app.account, app.jobCounter,
+                          versusPlayUpload(app.account.token, entry, app.match, end, written), false, app.statusLine);
         summarySaved = app.replays.addMatchSummary(chartId, chartTitle, app.match.mode, app.match.roundStats).has_value();
     }
     std::string status = resultBannerText(app.match);
@@ -172,7 +183,7 @@ void stepPause(AppState& app) {
     }
     app.pauseRow = clampIndex(app.pauseRow, 4);
     const std::optional<int> row =
-        stepRowMenu(app, app.pauseRow, 4, pauseMenuLayout(GetScreenWidth(), GetScreenHeight()));
+        stepRowMenu(app, app.pauseRow, 4, pauseMenuLayout());
     if (!row) return;
     switch (*row) {
         case 0:

@@ -26,6 +26,9 @@ void handleGlobalKeys(AppState& app) {
         app.statusLine = "The online overlay is not there yet.";
         app.audio.playMenu();
     }
+    if (!app.overlayBusy && app.update.known && IsKeyPressed(KEY_U)) {
+        pressUpdateKey(app.jobs, app.services, app.update, app.statusLine);
+    }
 }
 
 void handleDroppedFiles(AppState& app) {
@@ -81,14 +84,20 @@ void handleDroppedPath(AppState& app, const std::filesystem::path& path) {
     app.audio.playMenu();
 }
 
-void startVersionCheck(AppState&) {}
-
 bool runFrame(AppState& app) {
     if (WindowShouldClose()) return false;
     app.overlayBusy = app.hub.open;
     handleGlobalKeys(app);
     handleDroppedFiles(app);
+    stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
+    if (app.screen == Screen::SongSelect || app.hub.open) {
+        const int32_t chart = selectedSongChartIndex(app);
+        if (chart >= 0) {
+            fetchSongLeaderboard(app.jobs, app.services, app.songLeaderboard, app.hub,
+                                 app.library.entries[static_cast<size_t>(chart)], frameSeconds(app));
+        }
+    }
     keepMenuMusic(app);
     if (!app.overlayBusy && !app.hub.open) stepScreen(app);
     BeginDrawing();

@@ -25,7 +25,4 @@ void endFrame(AppState& app);
 // account screen, a replay file, an asset pack folder, else charts.
 void handleDroppedPath(AppState& app, const std::filesystem::path& path);
 
-// Starts the background check for a newer build.
-void startVersionCheck(AppState& app);
-
 }  // namespace kestrove

@@ -6,6 +6,9 @@
 #include "app/menu_input.h"
 #include "app/music_sync.h"
 #include "app/play_clock.h"
+#include "app/play_start.h"
+#include "ui/intro_prompts.h"
+#include "ui/pause_menu.h"
 #include "platform/rl/raylib.h"
 
 namespace kestrove {
@@ -17,7 +20,7 @@ namespace {
 bool stepQuitConfirm(AppState& app) {
     if (!app.quitConfirmOpen) return false;
     bool confirm = false;
-    if (const std::optional<int> clicked = clickedRow(quitConfirmLayout(GetScreenWidth(), GetScreenHeight()))) {
+    if (const std::optional<int> clicked = clickedRow(quitConfirmLayout())) {
         app.quitConfirmRow = *clicked;
         confirm = true;
     }
@@ -115,7 +118,7 @@ void soundMetronome(AppState& app) {
 
 void skipIntroIfAsked(AppState& app) {
     const bool clicked = IsMouseButtonPressed(MOUSE_BUTTON_LEFT) &&
-                         CheckCollisionPointRec(GetMousePosition(), skipIntroButtonRect(GetScreenWidth()));
+                         CheckCollisionPointRec(GetMousePosition(), skipIntroButtonRect());
     if (!app.settings.actionPressed(InputAction::SkipIntro) && !clicked) return;
     if (app.lanMatchActive || !canSkipIntro(app.match)) return;
     app.match.skipForwardTo(introSkipTarget(app.match));

@@ -6,6 +6,11 @@
 #include "app/menu_flows.h"
 #include "app/song_select_flow.h"
 #include "platform/rl/raylib.h"
+#include "ui/gameplay_screen.h"
+#include "ui/intro_prompts.h"
+#include "ui/pause_menu.h"
+#include "ui/quick_mods.h"
+#include "ui/song_select_screen.h"
 
 namespace kestrove {
 
@@ -44,54 +49,37 @@ void drawMainMenu(AppState& app) {
 }
 
 void drawSongSelect(AppState& app) {
-    drawBackdrop(app.settings, "Song Select", app.statusLine);
-    const UiPalette p = uiPalette(app.settings);
-    const SongSelectLayout layout = songSelectLayout(GetScreenWidth(), GetScreenHeight());
-    drawPanel(layout.listHeader, p.panel, app.songSelect.songSearchFocused ? p.accent : p.textDim);
-    drawTextAt(app.songSelect.songSearchQuery.empty() ? "All beatmaps" : app.songSelect.songSearchQuery,
-               layout.listHeader.x + 16, layout.listHeader.y + 12, 18, p.text);
-    const std::vector<int32_t>& list = filteredSongList(app.library, app.songSelectCache,
-                                                        app.songSelect.songSearchQuery, app.songSelect.songSortMode);
-    std::vector<std::string> labels;
-    for (int32_t index : list) labels.push_back(app.library.entries[static_cast<size_t>(index)].title);
-    drawRows(app, songSelectRowLayout(layout, static_cast<int>(list.size()), app.songSelect.selectedSongRow), labels,
-             app.songSelect.selectedSongRow);
-    const int32_t chart = selectedSongChartIndex(app);
-    if (chart >= 0) {
-        const SongRecord& song = app.library.entries[static_cast<size_t>(chart)];
-        drawTextAt(song.title, layout.detailPanel.x + 30, layout.detailPanel.y + 40, 32, p.text);
-        drawTextAt(song.difficulty + " " + std::to_string(song.meter), layout.detailPanel.x + 30,
-                   layout.detailPanel.y + 90, 20, p.accentAlt);
-    }
+    const SongSelectState& s = app.songSelect;
+    const std::vector<int32_t>& list =
+        filteredSongList(app.library, app.songSelectCache, s.songSearchQuery, s.songSortMode);
+    SongSelectView view{app.settings, app.library, app.replays, list, app.songSelectCache};
+    view.selectedRow = s.selectedSongRow;
+    view.selectedDifficulty = s.selectedDifficulty;
+    view.playMode = app.playMode;
+    view.statusLine = app.statusLine;
+    view.searchQuery = s.songSearchQuery;
+    view.searchFocused = s.songSearchFocused;
+    view.sortMode = s.songSortMode;
+    view.quickModRow = s.quickModRow;
+    view.quickModsFocused = s.quickModsFocused;
+    view.background = IsTextureValid(app.songSelectBackground.texture) ? &app.songSelectBackground.texture : nullptr;
+    view.lan = SongSelectLanLine{app.lan.role(), app.lan.isConnected(), app.lan.status(), app.lan.statusText()};
+    view.onlineLeaderboardLines = &app.songLeaderboard.rows;
+    drawSongSelectScreen(view);
 }
 
+// The play as it stands: the board, the replay line during playback, and
+// the intro-skip hint outside LAN play.
 void drawGameplayFrame(AppState& app) {
-    const UiPalette p = uiPalette(app.settings);
-    ClearBackground(p.background);
-    const int w = GetScreenWidth();
-    const int h = GetScreenHeight();
-    const float laneW = 90;
-    const float left = w / 2.0f - 2 * laneW;
-    const float target = h - 140.0f;
-    DrawRectangle(static_cast<int>(left), 0, static_cast<int>(4 * laneW), h, colorWithAlpha(p.panel, 0.9f));
-    DrawRectangle(static_cast<int>(left), static_cast<int>(target), static_cast<int>(4 * laneW), 4, p.accent);
-    const PlayerState& one = app.match.players[0];
-    for (const Note& note : one.notes) {
-        if (note.judged && !note.isHold()) continue;
-        const double ahead = note.time - app.match.clock;
-        if (ahead > app.match.approachTime || ahead < -0.2) continue;
-        const float y = target - static_cast<float>(ahead / app.match.approachTime) * target;
-        DrawRectangle(static_cast<int>(left + static_cast<int>(note.lane) * laneW + 8), static_cast<int>(y) - 10,
-                      static_cast<int>(laneW - 16), 20, p.accentAlt);
-    }
-    drawTextAt(std::to_string(one.score), left + 4 * laneW + 30, 120, 36, p.text);
-    drawTextAt(app.statusLine, 24, h - 40.0f, 18, p.textDim);
+    GameplayCaptions captions;
+    if (app.replayPlaybackActive && app.playbackReplay) captions.topRight = "REPLAY  " + app.playbackReplay->timestamp;
+    captions.modSummary = modifierSummary(app.settings, app.match.mode == MatchMode::BotBattle);
+    drawGameplayScreen(app.match, app.settings, captions);
 }
 
 void drawPause(AppState& app) {
     drawGameplayFrame(app);
-    drawRows(app, pauseMenuLayout(GetScreenWidth(), GetScreenHeight()),
-             {"Resume", "Restart", "Song Select", "Main Menu"}, app.pauseRow);
+    drawPauseMenu(app.settings, app.match, app.pauseRow, app.statusLine);
 }
 
 void drawResults(AppState& app) {
@@ -115,10 +103,8 @@ void drawCurrentScreen(AppState& app) {
         case Screen::SongSelect: drawSongSelect(app); break;
         case Screen::Gameplay:
             drawGameplayFrame(app);
-            if (app.quitConfirmOpen) {
-                drawRows(app, quitConfirmLayout(GetScreenWidth(), GetScreenHeight()), {"Quit Match", "Keep Playing"},
-                         app.quitConfirmRow);
-            }
+            if (app.quitConfirmOpen) drawQuitConfirm(app.settings, app.match, app.quitConfirmRow, app.statusLine);
+            else if (!app.lanMatchActive) drawSkipIntroHint(app.settings, app.match);
             break;
         case Screen::Pause: drawPause(app); break;
         case Screen::Results: drawResults(app); break;

@@ -1,6 +1,9 @@
 #include "app/song_select_flow.h"
 
 #include "app/menu_input.h"
+#include "app/play_start.h"
+#include "ui/quick_mods.h"
+#include "ui/song_select_layout.h"
 #include "platform/rl/raylib.h"
 
 namespace kestrove {
@@ -46,17 +49,16 @@ void stepQuickMod(AppState& app, int delta) {
     app.audio.playMenu();
 }
 
-void typeIntoSearch(AppState& app) {
+void stepSearchField(AppState& app) {
     SongSelectState& s = app.songSelect;
-    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) {
-        // The slash key closes the field (below); its character is not part of the query.
-        if (c < 32 || c > 126 || (c == '/' && IsKeyPressed(KEY_SLASH))) continue;
-        s.songSearchQuery.push_back(static_cast<char>(c));
-        relist(app);
-    }
-    if (IsKeyPressed(KEY_BACKSPACE) && !s.songSearchQuery.empty()) {
-        s.songSearchQuery.pop_back();
-        relist(app);
+    std::vector<int> typed;
+    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) typed.push_back(c);
+    const SearchTextStep step =
+        stepSearchText(s.songSearchQuery, s.songSearchFocused, typed, IsKeyPressed(KEY_BACKSPACE), IsKeyPressed(KEY_SLASH));
+    if (step.queryChanged) relist(app);
+    if (step.focusToggled) {
+        if (s.songSearchFocused) s.quickModsFocused = false;
+        app.audio.playMenu();
     }
 }
 
@@ -158,49 +160,50 @@ void stepSongSelectKeys(AppState& app, bool reopened, int count) {
 void stepSongSelectMouse(AppState& app, bool reopened, int count) {
     if (!IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) return;
     SongSelectState& s = app.songSelect;
-    const Vector2 p = GetMousePosition();
-    const SongSelectLayout layout = songSelectLayout(GetScreenWidth(), GetScreenHeight());
-    if (CheckCollisionPointRec(p, layout.listHeader)) {
-        if (p.x >= layout.listHeader.x + layout.listHeader.width - 170) {
+    const SongSelectLayout layout =
+        songSelectLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()));
+    const SongSelectHit hit = songSelectHitTest(layout, GetMousePosition(), app.library, songList(app),
+                                                s.selectedSongRow, app.songSelectCache);
+    switch (hit.target) {
+        case SongSelectTarget::SortButton:
             s.songSortMode = stepSongSortMode(s.songSortMode, 1);
             relist(app);
-        } else {
+            app.audio.playMenu();
+            break;
+        case SongSelectTarget::SearchField:
             s.songSearchFocused = true;
             s.quickModsFocused = false;
-        }
-        app.audio.playMenu();
-        return;
-    }
-    const int32_t index = selectedSongChartIndex(app);
-    if (count > 0 && index >= 0) {
-        const std::vector<UiRow> chips = difficultyChipLayout(layout, app.library, index, app.songSelectCache);
-        if (const UiRow* chip = hitRow(chips, p)) {
+            app.audio.playMenu();
+            break;
+        case SongSelectTarget::DifficultyChip: {
+            const int32_t index = selectedSongChartIndex(app);
             const std::vector<int32_t> charts = songCharts(app.library, index, app.songSelectCache);
-            s.selectedDifficulty = clampIndex(chip->index, static_cast<int>(charts.size()));
+            if (charts.empty()) break;
+            s.selectedDifficulty = clampIndex(hit.index, static_cast<int>(charts.size()));
             s.quickModsFocused = false;
             s.songSearchFocused = false;
             const SongRecord& chart =
                 app.library.entries[static_cast<size_t>(charts[static_cast<size_t>(s.selectedDifficulty)])];
             app.statusLine = "Difficulty " + chart.difficulty + " " + std::to_string(chart.meter);
             app.audio.playMenu();
-            return;
+            break;
         }
-    }
-    if (const UiRow* cell = hitRow(songSelectModsLayout(layout), p)) {
-        s.quickModRow = cell->index;
-        s.quickModsFocused = true;
-        s.songSearchFocused = false;
-        stepQuickMod(app, 1);
-        return;
-    }
-    if (const UiRow* row = hitRow(songSelectRowLayout(layout, count, s.selectedSongRow), p)) {
-        s.quickModsFocused = false;
-        if (row->index != s.selectedSongRow) {
-            s.selectedSongRow = row->index;
-            selectSongRow(app);
-        } else if (!reopened && count > 0 && !s.songSearchFocused) {
-            startSelectedChart(app);
-        }
+        case SongSelectTarget::QuickModCell:
+            s.quickModRow = hit.index;
+            s.quickModsFocused = true;
+            s.songSearchFocused = false;
+            stepQuickMod(app, 1);
+            break;
+        case SongSelectTarget::SongRow:
+            s.quickModsFocused = false;
+            if (hit.index != s.selectedSongRow) {
+                s.selectedSongRow = hit.index;
+                selectSongRow(app);
+            } else if (!reopened && count > 0 && !s.songSearchFocused) {
+                startSelectedChart(app);
+            }
+            break;
+        case SongSelectTarget::None: break;
     }
 }
 
@@ -276,12 +279,7 @@ void stepSongSelect(AppState& app) {
     app.songSelectReopened = false;
     clampSongSelection(app);
     const int count = static_cast<int>(songList(app).size());
-    if (s.songSearchFocused) typeIntoSearch(app);
-    if (IsKeyPressed(KEY_SLASH)) {
-        s.songSearchFocused = !s.songSearchFocused;
-        if (s.songSearchFocused) s.quickModsFocused = false;
-        app.audio.playMenu();
-    }
+    stepSearchField(app);
     if (!s.songSearchFocused && IsKeyPressed(KEY_M)) {
         s.quickModsFocused = !s.quickModsFocused;
         app.audio.playMenu();
