@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,5 +190,55 @@ struct AppHarness {
     Screen screen() const { return app->screen; }
     const std::string& status() const { return app->statusLine; }
 };
+
+}  // namespace kestrove::test
+
+namespace kestrove::test {
+
+// Presses each lane key of player one in the frame whose clock lands on the
+// lane's next note (events are read one frame before they act).
+inline void pressDueNotes(AppHarness& h) {
+    const Match& match = h.app->match;
+    const double dt = kTestFrameSeconds;
+    const double actsAt = match.clock + dt;
+    for (int lane = 0; lane < 4; ++lane) {
+        for (const Note& note : match.players[0].notes) {
+            if (note.judged || static_cast<int>(note.lane) != lane) continue;
+            if (std::abs(note.time - actsAt) <= dt / 2 + 1e-9) {
+                const int key = h.app->settings.keyFor(danceAction(lane));
+                pushKey(key, true);
+                pushKey(key, false);
+            }
+            break;
+        }
+    }
+}
+
+// Frames of gameplay until the screen changes or the frame budget is spent.
+inline void playOn(AppHarness& h, bool pressNotes, int maxFrames = 1200) {
+    for (int i = 0; i < maxFrames && h.screen() == Screen::Gameplay; ++i) {
+        if (pressNotes) pressDueNotes(h);
+        if (!h.frame()) return;
+    }
+}
+
+// From the main menu: the first song of song select started in `item`'s mode.
+inline void startFirstSong(AppHarness& h, int item = 0) {
+    h.app->mainMenu.selectedItem = item;
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::Gameplay) << h.status();
+}
+
+// A started harness on the main menu with the given songs imported.
+inline void startWithSongs(AppHarness& h, const std::vector<std::string>& titles) {
+    h.writeSetupDone();
+    std::vector<std::string> paths;
+    for (const std::string& title : titles) {
+        paths.push_back(writeFile(h.temp.path / "songs" / title / (title + ".sm"), shortSong(title)).string());
+    }
+    h.start(paths);
+}
 
 }  // namespace kestrove::test
