@@ -28,8 +28,7 @@ Music loadPlayableMusic(const std::string& path, bool& loaded) {
     return music;
 }
 
-}  // namespace
-
+// What the music follows, read from the match.
 MusicClock musicClockOf(const Match& match) {
     MusicClock clock;
     clock.clock = match.clock;
@@ -38,6 +37,8 @@ MusicClock musicClockOf(const Match& match) {
     clock.roundEnded = match.roundStats.reason != 0;
     return clock;
 }
+
+}  // namespace
 
 void AudioManager::loadSongMusic(const Match& match) {
     unloadPreview();

@@ -104,9 +104,6 @@ struct AudioManager {
     void applySfxPack(const std::optional<AssetPack>& pack);
 };
 
-// What the music follows, read from the match.
-MusicClock musicClockOf(const Match& match);
-
 // The settings' volumes (0 where muted) onto the audio manager.
 void applyAudioSettings(AudioManager& audio, const Settings& settings);
 

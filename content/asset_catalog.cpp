@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/atomic_file.h"
+#include "core/key_value_lines.h"
 #include "core/path_safety.h"
 #include "core/text.h"
 
@@ -120,23 +121,10 @@ std::map<std::string, std::string> readIniFile(const fs::path& path) {
     std::map<std::string, std::string> values;
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes) return values;
-    std::string_view text = *bytes;
-    // Editors on some systems save UTF-8 with a byte-order mark; without this
-    // the first key ("type", as a rule) would never match.
-    if (startsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
-    size_t begin = 0;
-    while (begin <= text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string line = trim(text.substr(begin, end - begin));
-        begin = end + 1;
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        std::string key = toLower(trim(std::string_view(line).substr(0, equals)));
-        std::string value = trim(std::string_view(line).substr(equals + 1));
-        if (key.empty() || value.empty()) continue;
-        values[std::move(key)] = std::move(value);
+    // Editors on some systems save UTF-8 with a byte-order mark, which the
+    // grammar drops: else the first key ("type", as a rule) would never match.
+    for (const KeyValueLine& line : splitKeyValueLines(*bytes, kManifestLineGrammar)) {
+        values[toLower(line.key)] = std::string(line.value);
     }
     return values;
 }
@@ -237,7 +225,7 @@ bool isStyleKey(std::string_view key) {
     return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
 }
 
-bool AssetCatalog::rescan(const fs::path& dataFolder) {
+void AssetCatalog::rescan(const fs::path& dataFolder) {
     dataRoot = dataFolder;
     assetsRoot = dataRoot / "assets";
     packs.clear();
@@ -269,7 +257,6 @@ bool AssetCatalog::rescan(const fs::path& dataFolder) {
         if (a.type != b.type) return static_cast<int32_t>(a.type) < static_cast<int32_t>(b.type);
         return a.name < b.name;
     });
-    return true;
 }
 
 void AssetCatalog::addBuiltIn(const AssetPack& pack) {

@@ -47,8 +47,9 @@ struct AssetCatalog {
     std::vector<AssetPack> packs;      // sorted by type, then name (stable)
 
     // Rebuilds the catalog from "<data folder>/assets" plus the built-ins,
-    // creating the asset folders first (failures ignored). Returns true.
-    bool rescan(const std::filesystem::path& dataFolder);
+    // creating the asset folders first (failures ignored: a folder that is
+    // missing or unreadable adds no packs).
+    void rescan(const std::filesystem::path& dataFolder);
 
     // Appends a built-in pack unless one of the same type and id is listed.
     void addBuiltIn(const AssetPack& pack);

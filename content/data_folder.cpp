@@ -6,7 +6,7 @@
 
 #include "core/number_text.h"
 #include "core/text.h"
-#include "platform/user_folders.h"
+#include "platform/os/user_folders.h"
 
 namespace kestrove {
 
@@ -70,8 +70,7 @@ fs::path workingFolderOf(const FolderEnvironment& environment) {
     return environment.workingFolder ? environment.workingFolder() : fs::path();
 }
 
-}  // namespace
-
+// The running process's working folder and the system's user folders.
 FolderEnvironment systemFolderEnvironment() {
     FolderEnvironment environment;
     environment.workingFolder = [] {
@@ -82,6 +81,8 @@ FolderEnvironment systemFolderEnvironment() {
     environment.variable = [](std::string_view name) { return userFolderVariable(name); };
     return environment;
 }
+
+}  // namespace
 
 fs::path chooseDataRoot() {
     return chooseDataRoot(systemFolderEnvironment());

@@ -25,9 +25,6 @@ struct FolderEnvironment {
     std::function<std::optional<std::string>(std::string_view)> variable;
 };
 
-// The running process's working folder and the system's user folders.
-FolderEnvironment systemFolderEnvironment();
-
 // "data" in the working folder when that folder exists, else "Kestrove" under
 // APPDATA, else under LOCALAPPDATA, else "data" in the working folder. Creates nothing.
 std::filesystem::path chooseDataRoot();

@@ -48,10 +48,15 @@ std::vector<ScoreRecord> parseScoresFile(std::string_view content) {
     return scores;
 }
 
+namespace {
+
+// Stable sort by score, highest first.
 void sortScoresHighestFirst(std::vector<ScoreRecord>& scores) {
     std::stable_sort(scores.begin(), scores.end(),
                      [](const ScoreRecord& a, const ScoreRecord& b) { return a.score > b.score; });
 }
+
+}  // namespace
 
 void ChartLibrary::addScore(std::string_view chartId, MatchMode mode, int32_t score, int32_t maxCombo, int32_t health) {
     ScoreRecord row;

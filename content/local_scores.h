@@ -27,7 +27,4 @@ std::string formatScoresFile(const std::vector<ScoreRecord>& scores);
 // damaged number never becomes a zero score on the next save.
 std::vector<ScoreRecord> parseScoresFile(std::string_view content);
 
-// Stable sort by score, highest first.
-void sortScoresHighestFirst(std::vector<ScoreRecord>& scores);
-
 }  // namespace kestrove

@@ -20,6 +20,9 @@ constexpr const char* kProfilesHeader =
     "id\tdisplayName\tcreatedAt\tupdatedAt\ttotalPlays\ttotalScore\tbestScore\tbestCombo\tbestHealth\t"
     "lastChartId\tlastChartTitle\tlastMode\tactive";
 
+// The active column as written or hand-edited: "1", "true" or "TRUE", untrimmed.
+constexpr BoolGrammar kActiveFlagGrammar{.trimBlanks = false, .anyCase = false, .onOffYesNo = false};
+
 std::string nameOrPlayer(const std::string& name) {
     std::string trimmed = trim(name);
     return trimmed.empty() ? std::string("player") : trimmed;
@@ -29,7 +32,7 @@ std::string nameOrPlayer(const std::string& name) {
 
 std::string localProfileId(const std::string& name) { return "local-" + fnv1aHex(nameOrPlayer(name)); }
 
-bool ProfileStore::load(const std::filesystem::path& dataFolder, const std::string& defaultName) {
+void ProfileStore::load(const std::filesystem::path& dataFolder, const std::string& defaultName) {
     dataRoot = dataFolder;
     path = dataRoot / "profiles.tsv";
     profiles.clear();
@@ -50,14 +53,13 @@ bool ProfileStore::load(const std::filesystem::path& dataFolder, const std::stri
                 reader.readText(active);
             if (p.id.empty() || p.displayName.empty()) continue;
             profiles.push_back(std::move(p));
-            if (active == "1" || active == "true" || active == "TRUE") {
+            if (parseBoolWord(active, kActiveFlagGrammar).value_or(false)) {
                 activeIndex = static_cast<int32_t>(profiles.size() - 1);
             }
         }
     }
     ensureDefault(defaultName);
     activeIndex = std::clamp(activeIndex, 0, static_cast<int32_t>(profiles.size()) - 1);
-    return true;
 }
 
 bool ProfileStore::save() const {

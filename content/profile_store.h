@@ -36,8 +36,9 @@ struct ProfileStore {
     std::vector<Profile> profiles;
     int32_t activeIndex = 0;
 
-    // Reads the file, makes sure a profile exists and picks the active one. Always true.
-    bool load(const std::filesystem::path& dataFolder, const std::string& defaultName);
+    // Reads the file, makes sure a profile exists and picks the active one; an
+    // unreadable file or row leaves only what could be read.
+    void load(const std::filesystem::path& dataFolder, const std::string& defaultName);
     // Rewrites "profiles.tsv" atomically; false (old file kept) on failure.
     bool save() const;
     void ensureDefault(const std::string& name);

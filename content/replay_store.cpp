@@ -36,7 +36,7 @@ std::string steadyTicks() {
 // Replays and summaries name modes as every stored record does.
 std::string replayModeName(MatchMode mode) { return recordModeName(mode); }
 
-bool ReplayStore::open(const std::filesystem::path& dataFolder) {
+void ReplayStore::open(const std::filesystem::path& dataFolder) {
     // The index stores absolute file paths and joins relative ones to the data
     // folder, so a relative data folder would be joined twice after a restart.
     std::error_code absoluteError;
@@ -49,7 +49,6 @@ bool ReplayStore::open(const std::filesystem::path& dataFolder) {
     std::filesystem::create_directories(replaysDir, ec);
     loadIndex();
     loadSummaries();
-    return true;
 }
 
 bool ReplayStore::loadIndex() {

@@ -26,8 +26,8 @@ struct ReplayStore {
     std::optional<Replay> recording;
 
     // Sets the paths, creates the replays folder, loads the index and the
-    // summaries. Always true: missing files leave the lists empty.
-    bool open(const std::filesystem::path& dataFolder);
+    // summaries; missing or unreadable files leave the lists empty.
+    void open(const std::filesystem::path& dataFolder);
 
     // Reads "replays.tsv"; false when it cannot be opened (the list stays empty).
     bool loadIndex();

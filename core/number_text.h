@@ -29,11 +29,30 @@ std::optional<double> parseFiniteDoublePrefix(std::string_view text, size_t* con
 // The whole text (surrounding blanks allowed) as a finite double; empty otherwise.
 std::optional<double> parseFiniteDouble(std::string_view text);
 
-// The whole text (surrounding blanks allowed) as an integer in range; empty otherwise.
-std::optional<int64_t> parseInt64(std::string_view text);
-std::optional<int32_t> parseInt32(std::string_view text);
+// How lenient an integer reader is. Every grammar takes decimal digits after an
+// optional '-' and refuses a value outside the reader's range; each field
+// allows one thing more.
+struct IntegerGrammar {
+    bool leadingBlanks = false;  // space, tab, LF, VT, FF or CR before the sign
+    bool plusSign = false;       // a '+' where the '-' may stand
+    bool trailingText = false;   // any bytes after the digits (else only blanks)
+};
 
-// Integer at the start of the text (optional '-', digits); `consumed` as above.
-std::optional<int64_t> parseInt64Prefix(std::string_view text, size_t* consumed = nullptr);
+// Digits from the start, the rest ignored: "12abc" is 12; " 5" and "+5" are not numbers.
+inline constexpr IntegerGrammar kLeadingIntegerGrammar{false, false, true};
+// The whole text, blanks around it allowed: " 12 " is 12; "12abc" and "+5" are not numbers.
+inline constexpr IntegerGrammar kWholeIntegerGrammar{true, false, false};
+// As a stream extraction reads: blanks, either sign, digits, the rest ignored.
+inline constexpr IntegerGrammar kStreamIntegerGrammar{true, true, true};
+
+// The integer the grammar reads, in the 64-bit range; empty otherwise.
+// `consumed` receives the bytes up to the end of the digits.
+std::optional<int64_t> readInteger(std::string_view text, const IntegerGrammar& grammar, size_t* consumed = nullptr);
+
+// The same limited to the 32-bit range.
+std::optional<int32_t> readInteger32(std::string_view text, const IntegerGrammar& grammar);
+
+// readInteger, or the fallback when it gives nothing.
+int64_t parseInt64Or(std::string_view text, int64_t fallback, const IntegerGrammar& grammar = kLeadingIntegerGrammar);
 
 }  // namespace kestrove

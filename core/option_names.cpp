@@ -1,18 +1,12 @@
 #include "core/option_names.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "core/number_text.h"
 
 namespace kestrove {
 
 namespace {
-
-const char* nameAt(std::initializer_list<const char*> names, int32_t value) {
-    if (value < 0 || static_cast<size_t>(value) >= names.size()) return *names.begin();
-    return names.begin()[value];
-}
 
 // Wraps for any start value and delta, so a field set out of range by hand
 // still lands inside 0..count-1.
@@ -32,44 +26,31 @@ int64_t truncatedToInt(float value) {
 
 }  // namespace
 
-std::string speedModeName(int32_t value) {
-    if (value < 0 || value > 2) return "CMod";
-    return nameAt({"XMod", "CMod", "MMod"}, value);
+std::string speedModeName(int32_t value) { return kSpeedModeOptions.nameOf(value); }
+std::string scrollDirectionName(int32_t value) { return kScrollDirectionOptions.nameOf(value); }
+std::string laneModName(int32_t value) { return kLaneModOptions.nameOf(value); }
+std::string chartFilterName(int32_t value) { return kChartFilterOptions.nameOf(value); }
+std::string controllerLayoutName(int32_t value) { return kControllerLayoutOptions.nameOf(value); }
+std::string themeName(int32_t value) { return kThemeOptions.nameOf(value); }
+std::string noteShapeName(int32_t value) { return kNoteShapeOptions.nameOf(value); }
+std::string lanePaletteName(int32_t value) { return kLanePaletteOptions.nameOf(value); }
+const char* botPersonalityName(int32_t value) { return kBotPersonalityOptions.nameOf(value); }
+
+void Settings::cycleSpeedMode(int delta) { speedMode = cycled(speedMode, delta, kSpeedModeOptions.count()); }
+void Settings::cycleScrollDirection(int delta) {
+    scrollDirection = cycled(scrollDirection, delta, kScrollDirectionOptions.count());
 }
-
-std::string scrollDirectionName(int32_t value) { return nameAt({"Downscroll", "Upscroll"}, value); }
-
-std::string laneModName(int32_t value) {
-    return nameAt({"Off", "Mirror", "Left", "Right", "Shuffle", "Super Shuffle"}, value);
+void Settings::cycleLaneMod(int delta) { laneMod = cycled(laneMod, delta, kLaneModOptions.count()); }
+void Settings::cycleChartFilter(int delta) { chartFilter = cycled(chartFilter, delta, kChartFilterOptions.count()); }
+void Settings::cycleControllerLayout(int delta) {
+    controllerLayout = cycled(controllerLayout, delta, kControllerLayoutOptions.count());
 }
-
-std::string chartFilterName(int32_t value) { return nameAt({"Off", "No Jacks", "No Chords", "Lighten"}, value); }
-
-std::string controllerLayoutName(int32_t value) {
-    return nameAt({"Split", "Inverted", "Dance Only", "Off"}, value);
+void Settings::cycleTheme(int delta) { theme = cycled(theme, delta, kThemeOptions.count()); }
+void Settings::cycleNoteShape(int delta) { noteShape = cycled(noteShape, delta, kNoteShapeOptions.count()); }
+void Settings::cycleLanePalette(int delta) { lanePalette = cycled(lanePalette, delta, kLanePaletteOptions.count()); }
+void Settings::cycleBotPersonality(int delta) {
+    botPersonality = cycled(botPersonality, delta, kBotPersonalityOptions.count());
 }
-
-std::string themeName(int32_t value) { return nameAt({"Neon", "Sakura", "Voltage", "Mono"}, value); }
-
-std::string noteShapeName(int32_t value) { return nameAt({"Arrows", "Bars", "Diamonds", "Circles"}, value); }
-
-std::string lanePaletteName(int32_t value) {
-    return nameAt({"Action", "Classic", "High Contrast", "Soft"}, value);
-}
-
-const char* botPersonalityName(int32_t value) {
-    return nameAt({"Steady", "Aggressive", "Defensive", "Chaotic"}, value);
-}
-
-void Settings::cycleSpeedMode(int delta) { speedMode = cycled(speedMode, delta, 3); }
-void Settings::cycleScrollDirection(int delta) { scrollDirection = cycled(scrollDirection, delta, 2); }
-void Settings::cycleLaneMod(int delta) { laneMod = cycled(laneMod, delta, 6); }
-void Settings::cycleChartFilter(int delta) { chartFilter = cycled(chartFilter, delta, 4); }
-void Settings::cycleControllerLayout(int delta) { controllerLayout = cycled(controllerLayout, delta, 4); }
-void Settings::cycleTheme(int delta) { theme = cycled(theme, delta, 4); }
-void Settings::cycleNoteShape(int delta) { noteShape = cycled(noteShape, delta, 4); }
-void Settings::cycleLanePalette(int delta) { lanePalette = cycled(lanePalette, delta, 4); }
-void Settings::cycleBotPersonality(int delta) { botPersonality = cycled(botPersonality, delta, 4); }
 
 float Settings::effectiveScrollSpeed() const {
     float speed = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/key_value_lines.h"
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/tsv_fields.h"
@@ -15,90 +16,85 @@ namespace kestrove {
 
 namespace {
 
-enum class FieldKind { Float, Int, Bool, Text, NonEmptyText };
-
-// One key of settings.ini: which member it sets, how it is parsed and, for
-// numbers, the range a loaded value is forced into.
-struct FieldRow {
-    const char* key = "";
-    FieldKind kind = FieldKind::Float;
-    float Settings::*floatField = nullptr;
-    int32_t Settings::*intField = nullptr;
-    bool Settings::*boolField = nullptr;
-    std::string Settings::*textField = nullptr;
-    double low = 0;
-    double high = 0;
-};
-
-FieldRow floatRow(const char* key, float Settings::*field, double low, double high) {
-    FieldRow row;
+SettingsRow floatRow(const char* key, float Settings::*field, double low, double high, double step) {
+    SettingsRow row;
     row.key = key;
-    row.kind = FieldKind::Float;
+    row.kind = SettingsKind::Float;
     row.floatField = field;
     row.low = low;
     row.high = high;
+    row.step = step;
     return row;
 }
 
-FieldRow intRow(const char* key, int32_t Settings::*field, double low, double high) {
-    FieldRow row;
+SettingsRow intRow(const char* key, int32_t Settings::*field, double low, double high) {
+    SettingsRow row;
     row.key = key;
-    row.kind = FieldKind::Int;
+    row.kind = SettingsKind::Int;
     row.intField = field;
     row.low = low;
     row.high = high;
     return row;
 }
 
-FieldRow boolRow(const char* key, bool Settings::*field) {
-    FieldRow row;
+// An enumerated option: its range is its names' count, its step one value.
+SettingsRow optionRow(const char* key, int32_t Settings::*field, const OptionNames& options) {
+    SettingsRow row = intRow(key, field, 0, options.count() - 1);
+    row.step = 1;
+    row.options = &options;
+    return row;
+}
+
+SettingsRow boolRow(const char* key, bool Settings::*field) {
+    SettingsRow row;
     row.key = key;
-    row.kind = FieldKind::Bool;
+    row.kind = SettingsKind::Bool;
     row.boolField = field;
     return row;
 }
 
-FieldRow textRow(const char* key, std::string Settings::*field, bool emptyKeepsValue) {
-    FieldRow row;
+SettingsRow textRow(const char* key, std::string Settings::*field, bool emptyKeepsValue) {
+    SettingsRow row;
     row.key = key;
-    row.kind = emptyKeepsValue ? FieldKind::NonEmptyText : FieldKind::Text;
+    row.kind = emptyKeepsValue ? SettingsKind::NonEmptyText : SettingsKind::Text;
     row.textField = field;
     return row;
 }
 
 constexpr double kOffsetLimit = 2400;
 
-// The keys in file order.
-const std::vector<FieldRow>& fieldRows() {
-    static const std::vector<FieldRow> rows = [] {
+}  // namespace
+
+const std::vector<SettingsRow>& settingsRows() {
+    static const std::vector<SettingsRow> rows = [] {
         using S = Settings;
-        std::vector<FieldRow> r;
-        r.push_back(floatRow("noteSpeed", &S::noteSpeed, 0.5, 5));
-        r.push_back(intRow("speedMode", &S::speedMode, 0, 2));
-        r.push_back(floatRow("xMod", &S::xMod, 0.25, 10));
-        r.push_back(floatRow("cMod", &S::cMod, 100, 1400));
-        r.push_back(floatRow("mMod", &S::mMod, 100, 1400));
-        r.push_back(intRow("scrollDirection", &S::scrollDirection, 0, 1));
-        r.push_back(floatRow("mini", &S::mini, 0, 1));
-        r.push_back(floatRow("hidden", &S::hidden, 0, 1));
-        r.push_back(floatRow("sudden", &S::sudden, 0, 1));
-        r.push_back(floatRow("dark", &S::dark, 0, 1));
-        r.push_back(floatRow("playbackRate", &S::playbackRate, 0.5, 2));
-        r.push_back(floatRow("chartOffsetMs", &S::chartOffsetMs, -250, 250));
-        r.push_back(intRow("laneMod", &S::laneMod, 0, 5));
-        r.push_back(intRow("chartFilter", &S::chartFilter, 0, 3));
-        r.push_back(floatRow("patternDensity", &S::patternDensity, 0.35, 1.75));
+        std::vector<SettingsRow> r;
+        r.push_back(floatRow("noteSpeed", &S::noteSpeed, 0.5, 5, 0));
+        r.push_back(optionRow("speedMode", &S::speedMode, kSpeedModeOptions));
+        r.push_back(floatRow("xMod", &S::xMod, 0.25, 10, 0.25));
+        r.push_back(floatRow("cMod", &S::cMod, 100, 1400, 25));
+        r.push_back(floatRow("mMod", &S::mMod, 100, 1400, 25));
+        r.push_back(optionRow("scrollDirection", &S::scrollDirection, kScrollDirectionOptions));
+        r.push_back(floatRow("mini", &S::mini, 0, 1, 0.05));
+        r.push_back(floatRow("hidden", &S::hidden, 0, 1, 0.05));
+        r.push_back(floatRow("sudden", &S::sudden, 0, 1, 0.05));
+        r.push_back(floatRow("dark", &S::dark, 0, 1, 0.05));
+        r.push_back(floatRow("playbackRate", &S::playbackRate, 0.5, 2, 0.05));
+        r.push_back(floatRow("chartOffsetMs", &S::chartOffsetMs, -250, 250, 5));
+        r.push_back(optionRow("laneMod", &S::laneMod, kLaneModOptions));
+        r.push_back(optionRow("chartFilter", &S::chartFilter, kChartFilterOptions));
+        r.push_back(floatRow("patternDensity", &S::patternDensity, 0.35, 1.75, 0.05));
         r.push_back(boolRow("autoplay", &S::autoplay));
         r.push_back(boolRow("noFail", &S::noFail));
         r.push_back(boolRow("battleJunkEnabled", &S::battleJunkEnabled));
-        r.push_back(floatRow("botSkill", &S::botSkill, 0.1, 1));
-        r.push_back(intRow("botPersonality", &S::botPersonality, 0, 3));
-        r.push_back(intRow("controllerLayout", &S::controllerLayout, 0, 3));
+        r.push_back(floatRow("botSkill", &S::botSkill, 0.1, 1, 0.05));
+        r.push_back(optionRow("botPersonality", &S::botPersonality, kBotPersonalityOptions));
+        r.push_back(optionRow("controllerLayout", &S::controllerLayout, kControllerLayoutOptions));
 
         r.push_back(boolRow("visualFeedback", &S::visualFeedback));
-        r.push_back(intRow("theme", &S::theme, 0, 3));
-        r.push_back(intRow("noteShape", &S::noteShape, 0, 3));
-        r.push_back(intRow("lanePalette", &S::lanePalette, 0, 3));
+        r.push_back(optionRow("theme", &S::theme, kThemeOptions));
+        r.push_back(optionRow("noteShape", &S::noteShape, kNoteShapeOptions));
+        r.push_back(optionRow("lanePalette", &S::lanePalette, kLanePaletteOptions));
         r.push_back(boolRow("laneGlow", &S::laneGlow));
         r.push_back(boolRow("backgroundGrid", &S::backgroundGrid));
         r.push_back(boolRow("beatPulse", &S::beatPulse));
@@ -115,9 +111,9 @@ const std::vector<FieldRow>& fieldRows() {
         r.push_back(boolRow("songSelectDifficultyChips", &S::songSelectDifficultyChips));
         r.push_back(boolRow("songSelectLeaderboard", &S::songSelectLeaderboard));
         r.push_back(boolRow("songSelectReplayPanel", &S::songSelectReplayPanel));
-        r.push_back(floatRow("boardOpacity", &S::boardOpacity, 0.35, 1));
-        r.push_back(floatRow("judgementScale", &S::judgementScale, 0.65, 1.6));
-        r.push_back(floatRow("gameplayHudScale", &S::gameplayHudScale, 0.65, 1.6));
+        r.push_back(floatRow("boardOpacity", &S::boardOpacity, 0.35, 1, 0.05));
+        r.push_back(floatRow("judgementScale", &S::judgementScale, 0.65, 1.6, 0.05));
+        r.push_back(floatRow("gameplayHudScale", &S::gameplayHudScale, 0.65, 1.6, 0.05));
 
         const std::pair<const char*, float S::*> offsets[] = {
             {"gameplayHeaderOffsetX", &S::gameplayHeaderOffsetX},
@@ -153,7 +149,12 @@ const std::vector<FieldRow>& fieldRows() {
             {"junkLabelOffsetX", &S::junkLabelOffsetX},
             {"junkLabelOffsetY", &S::junkLabelOffsetY},
         };
-        for (const auto& [key, field] : offsets) r.push_back(floatRow(key, field, -kOffsetLimit, kOffsetLimit));
+        for (const auto& [key, field] : offsets) {
+            // The settings menu nudges the judgement block only; the layout
+            // editor drags every element.
+            const bool menuStepped = field == &S::judgementHudOffsetX || field == &S::judgementHudOffsetY;
+            r.push_back(floatRow(key, field, -kOffsetLimit, kOffsetLimit, menuStepped ? 8 : 0));
+        }
 
         r.push_back(boolRow("showHealthHud", &S::showHealthHud));
         r.push_back(boolRow("showScoreHud", &S::showScoreHud));
@@ -189,20 +190,22 @@ const std::vector<FieldRow>& fieldRows() {
         r.push_back(boolRow("muteMusic", &S::muteMusic));
         r.push_back(boolRow("muteSfx", &S::muteSfx));
         r.push_back(boolRow("muteJudgement", &S::muteJudgement));
-        r.push_back(floatRow("musicVolume", &S::musicVolume, 0, 1));
-        r.push_back(floatRow("sfxVolume", &S::sfxVolume, 0, 1));
-        r.push_back(floatRow("judgementVolume", &S::judgementVolume, 0, 1));
+        r.push_back(floatRow("musicVolume", &S::musicVolume, 0, 1, 0.05));
+        r.push_back(floatRow("sfxVolume", &S::sfxVolume, 0, 1, 0.05));
+        r.push_back(floatRow("judgementVolume", &S::judgementVolume, 0, 1, 0.05));
         return r;
     }();
     return rows;
 }
 
-const FieldRow* findFieldRow(std::string_view key) {
-    for (const FieldRow& row : fieldRows()) {
+const SettingsRow* findSettingsRow(std::string_view key) {
+    for (const SettingsRow& row : settingsRows()) {
         if (key == row.key) return &row;
     }
     return nullptr;
 }
+
+namespace {
 
 // A single-precision number from the start of the text, trailing bytes
 // ignored. Nothing readable, NaN, infinity or a value beyond float range keeps
@@ -213,13 +216,6 @@ float parseIniFloat(std::string_view text, float fallback) {
     return static_cast<float>(*value);
 }
 
-bool parseIniBool(std::string_view text, bool fallback) {
-    const std::string word = trim(text);
-    if (word == "1" || word == "true" || word == "TRUE") return true;
-    if (word == "0" || word == "false" || word == "FALSE") return false;
-    return fallback;
-}
-
 template <typename T>
 T clampToRange(T value, double low, double high) {
     if (value > high) return static_cast<T>(high);
@@ -227,27 +223,27 @@ T clampToRange(T value, double low, double high) {
     return value;
 }
 
-void applyValue(Settings& settings, const FieldRow& row, std::string_view value) {
+void applyValue(Settings& settings, const SettingsRow& row, std::string_view value) {
     switch (row.kind) {
-        case FieldKind::Float: {
+        case SettingsKind::Float: {
             float& field = settings.*row.floatField;
             field = clampToRange(parseIniFloat(value, field), row.low, row.high);
             break;
         }
-        case FieldKind::Int: {
+        case SettingsKind::Int: {
             int32_t& field = settings.*row.intField;
             field = clampToRange(parseIntOr(value, field), row.low, row.high);
             break;
         }
-        case FieldKind::Bool: {
+        case SettingsKind::Bool: {
             bool& field = settings.*row.boolField;
-            field = parseIniBool(value, field);
+            field = parseBoolWord(value, kIniBoolGrammar).value_or(field);
             break;
         }
-        case FieldKind::Text:
+        case SettingsKind::Text:
             settings.*row.textField = std::string(value);
             break;
-        case FieldKind::NonEmptyText:
+        case SettingsKind::NonEmptyText:
             if (!value.empty()) settings.*row.textField = std::string(value);
             break;
     }
@@ -264,13 +260,13 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-std::string formatValue(const Settings& settings, const FieldRow& row) {
+std::string formatValue(const Settings& settings, const SettingsRow& row) {
     switch (row.kind) {
-        case FieldKind::Float: return formatDoubleG6(static_cast<double>(settings.*row.floatField));
-        case FieldKind::Int: return formatInt(settings.*row.intField);
-        case FieldKind::Bool: return settings.*row.boolField ? "1" : "0";
-        case FieldKind::Text:
-        case FieldKind::NonEmptyText: return oneLine(settings.*row.textField);
+        case SettingsKind::Float: return formatDoubleG6(static_cast<double>(settings.*row.floatField));
+        case SettingsKind::Int: return formatInt(settings.*row.intField);
+        case SettingsKind::Bool: return settings.*row.boolField ? "1" : "0";
+        case SettingsKind::Text:
+        case SettingsKind::NonEmptyText: return oneLine(settings.*row.textField);
     }
     return {};
 }
@@ -285,24 +281,20 @@ bool Settings::load(const std::filesystem::path& path) {
     // Old files predate the separate judgement texts; without any of these keys
     // the two texts that are new stay off.
     bool sawJudgementTextKey = false;
-    for (const std::string_view rawLine : splitFileLines(*bytes)) {
-        const std::string line = trim(rawLine);
-        if (line.empty() || line.front() == '#') continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = trim(std::string_view(line).substr(0, equals));
-        const std::string value = trim(std::string_view(line).substr(equals + 1));
+    for (const KeyValueLine& line : splitKeyValueLines(*bytes, kSettingsLineGrammar)) {
+        const std::string_view key = line.key;
+        const std::string_view value = line.value;
 
         if (key == "showJudgementRating" || key == "showJudgementCombo" || key == "showJudgementAccuracy" ||
             key == "showJudgementTimingText") {
             sawJudgementTextKey = true;
         }
-        if (const FieldRow* row = findFieldRow(key)) {
+        if (const SettingsRow* row = findSettingsRow(key)) {
             applyValue(*this, *row, value);
             continue;
         }
         if (startsWith(key, "key.")) {
-            const std::string_view id = std::string_view(key).substr(4);
+            const std::string_view id = key.substr(4);
             for (const InputActionInfo& info : inputActionTable()) {
                 if (id == info.id) {
                     int32_t& binding = keyBindings[static_cast<size_t>(info.action)];
@@ -322,7 +314,7 @@ bool Settings::load(const std::filesystem::path& path) {
 bool Settings::save(const std::filesystem::path& path, std::string& error) const {
     std::string text;
     text.reserve(4096);
-    for (const FieldRow& row : fieldRows()) {
+    for (const SettingsRow& row : settingsRows()) {
         text += row.key;
         text += '=';
         text += formatValue(*this, row);

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/input_actions.h"
+#include "core/options.h"
 
 namespace kestrove {
 
@@ -177,5 +180,34 @@ struct Settings {
     // within 0.5..5; 1 for a speedMode outside the enumeration.
     float effectiveScrollSpeed() const;
 };
+
+// How a settings.ini value reads: numbers are clamped into the row's range;
+// a NonEmptyText keeps the field when the value is empty.
+enum class SettingsKind { Float, Int, Bool, Text, NonEmptyText };
+
+// One key of settings.ini, for the file and for the menus that edit it: the
+// field it names (the pointer of its kind is set), the range a loaded or
+// stepped number is clamped into, and the step a menu moves it by.
+struct SettingsRow {
+    const char* key = "";
+    SettingsKind kind = SettingsKind::Float;
+    float Settings::*floatField = nullptr;
+    int32_t Settings::*intField = nullptr;
+    bool Settings::*boolField = nullptr;
+    std::string Settings::*textField = nullptr;
+    double low = 0;
+    double high = 0;
+    // 0 where no menu steps the value by a number (flags, texts, the file-only
+    // noteSpeed and most HUD offsets); 1 for an enumerated option.
+    double step = 0;
+    // An enumerated option's names; its range is 0..count-1. Null otherwise.
+    const OptionNames* options = nullptr;
+};
+
+// Every settings.ini key in file order (the key lines excepted).
+const std::vector<SettingsRow>& settingsRows();
+
+// The row of that exact key; null when there is none.
+const SettingsRow* findSettingsRow(std::string_view key);
 
 }  // namespace kestrove

@@ -35,24 +35,8 @@ std::string toLower(std::string_view text) {
     return out;
 }
 
-int32_t parseIntOr(std::string_view text, int32_t fallback) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    const size_t digitsStart = i;
-    int64_t value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) return fallback;
-        ++i;
-    }
-    if (i == digitsStart) return fallback;
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return fallback;
-    return static_cast<int32_t>(value);
+int32_t parseIntOr(std::string_view text, int32_t fallback, const IntegerGrammar& grammar) {
+    return readInteger32(text, grammar).value_or(fallback);
 }
 
 double parseDoubleOr(std::string_view text, double fallback) {
@@ -68,10 +52,18 @@ double parseDoubleOr(std::string_view text, double fallback) {
     return value;
 }
 
-std::optional<bool> parseBoolWord(std::string_view text) {
-    const std::string word = toLower(text);
-    if (word == "1" || word == "true" || word == "on" || word == "yes") return true;
-    if (word == "0" || word == "false" || word == "off" || word == "no") return false;
+std::optional<bool> parseBoolWord(std::string_view text, const BoolGrammar& grammar) {
+    if (grammar.trimBlanks) text = trimView(text);
+    std::string word = toLower(text);
+    // "True" is no word for a grammar that takes one case only; "TRUE" is.
+    if (!grammar.anyCase && word != text && text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (word == "1" || word == "true") return true;
+    if (word == "0" || word == "false") return false;
+    if (!grammar.onOffYesNo) return std::nullopt;
+    if (word == "on" || word == "yes") return true;
+    if (word == "off" || word == "no") return false;
     return std::nullopt;
 }
 

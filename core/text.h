@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_text.h"
+
 namespace kestrove {
 
 // Drops leading and trailing space, tab, LF, VT, FF and CR.
@@ -19,9 +21,10 @@ std::string_view trimView(std::string_view text);
 // 'A'..'Z' become lower case; every other byte stays.
 std::string toLower(std::string_view text);
 
-// Decimal int32 from the start of the text: optional '-', then digits; the
-// rest is ignored. No digit, a leading blank or '+', or overflow: fallback.
-int32_t parseIntOr(std::string_view text, int32_t fallback);
+// Decimal int32 as the grammar reads it (number_text.h). By default from the
+// start of the text: optional '-', then digits; the rest is ignored. No digit,
+// a leading blank or '+', or overflow: fallback.
+int32_t parseIntOr(std::string_view text, int32_t fallback, const IntegerGrammar& grammar = kLeadingIntegerGrammar);
 
 // Double from the start of the text (leading white space, sign, exponent,
 // "inf"/"nan" forms accepted, trailing bytes ignored). Nothing readable or out
@@ -29,9 +32,21 @@ int32_t parseIntOr(std::string_view text, int32_t fallback);
 // parseFiniteDouble (number_text.h) instead, which also refuses inf and nan.
 double parseDoubleOr(std::string_view text, double fallback);
 
-// "1", "true", "on", "yes" -> true; "0", "false", "off", "no" -> false (any
-// case, no trimming); anything else -> empty.
-std::optional<bool> parseBoolWord(std::string_view text);
+// How lenient a yes/no reader is.
+struct BoolGrammar {
+    bool trimBlanks = false;  // blanks around the word are dropped
+    bool anyCase = true;      // else only all lower or all upper case ("TRUE", not "True")
+    bool onOffYesNo = true;   // "on"/"yes" and "off"/"no" besides "1"/"true" and "0"/"false"
+};
+
+// Any case, no trimming, all eight words.
+inline constexpr BoolGrammar kBoolWordGrammar{false, true, true};
+// settings.ini: trimmed, "1", "true", "TRUE", "0", "false", "FALSE" only.
+inline constexpr BoolGrammar kIniBoolGrammar{true, false, false};
+
+// "1", "true", "on", "yes" -> true; "0", "false", "off", "no" -> false, within
+// what the grammar allows (by default any case, no trimming); anything else -> empty.
+std::optional<bool> parseBoolWord(std::string_view text, const BoolGrammar& grammar = kBoolWordGrammar);
 
 // Splits at every tab. An empty text gives no fields; a tab at the very end
 // does not add a final empty field.

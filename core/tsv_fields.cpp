@@ -146,7 +146,7 @@ bool readNumber(TsvFieldReader& reader, Value& out, Parse parse) {
 }  // namespace
 
 bool TsvFieldReader::readInt64(int64_t& out) {
-    return readNumber(*this, out, [](std::string_view text, size_t* used) { return parseInt64Prefix(text, used); });
+    return readNumber(*this, out, [](std::string_view text, size_t* used) { return readInteger(text, kLeadingIntegerGrammar, used); });
 }
 
 bool TsvFieldReader::readInt(int32_t& out) {

@@ -11,8 +11,8 @@ bool isJudged(Judgement judgement) { return judgement >= Judgement::Bad && judge
 
 int heldJunk(const PlayerState& side) { return side.landedJunk() + side.pendingJunk(); }
 
-}  // namespace
-
+// Own junk (landed plus pending) from which the bot defends; 2 for an unknown
+// personality, as Steady.
 int botDefenseThreshold(BotPersonality personality) {
     switch (personality) {
         case BotPersonality::Steady: return 2;
@@ -22,6 +22,8 @@ int botDefenseThreshold(BotPersonality personality) {
     }
     return 2;
 }
+
+}  // namespace
 
 double botAccuracyFor(double skill, BotPersonality personality, NoteKind kind, RandomSource& random) {
     double accuracy = skill;

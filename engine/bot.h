@@ -11,10 +11,6 @@
 
 namespace kestrove {
 
-// Own junk (landed plus pending) from which the bot defends; 2 for an unknown
-// personality, as Steady.
-int botDefenseThreshold(BotPersonality personality);
-
 // The bot's hit chance for a note of the kind: the skill leaned by the
 // personality (Chaotic draws a fresh U each call), clamped to 0.1..1.
 double botAccuracyFor(double skill, BotPersonality personality, NoteKind kind, RandomSource& random);

@@ -21,36 +21,40 @@ std::optional<Chart> fail(std::string* error, const char* message) {
     return std::nullopt;
 }
 
-void writeMetaLine(std::string& out, std::string_view key, std::string_view value) {
-    out += "META\t";
-    out += key;
-    out += '\t';
-    out += percentEscape(value);
-    out += '\n';
-}
+// One META key: the chart field it names (exactly one pointer is set) and
+// whether a LAN peer sends it.
+struct MetaField {
+    const char* key = "";
+    std::string Chart::*text = nullptr;
+    std::filesystem::path Chart::*path = nullptr;
+    int32_t Chart::*integer = nullptr;
+    double Chart::*number = nullptr;
+    bool peerSends = false;
+};
 
-std::string fixedSix(double value) { return formatDoubleFixed(value, 6); }
+// In written order.
+constexpr MetaField kMetaFields[] = {
+    {.key = "title", .text = &Chart::title, .peerSends = true},
+    {.key = "artist", .text = &Chart::artist, .peerSends = true},
+    {.key = "stepType", .text = &Chart::stepType, .peerSends = true},
+    {.key = "difficulty", .text = &Chart::difficulty, .peerSends = true},
+    {.key = "format", .text = &Chart::format, .peerSends = true},
+    {.key = "sourcePath", .path = &Chart::sourcePath, .peerSends = true},
+    {.key = "musicPath", .path = &Chart::musicPath, .peerSends = true},
+    {.key = "bannerPath", .path = &Chart::bannerPath},
+    {.key = "backgroundPath", .path = &Chart::backgroundPath},
+    {.key = "meter", .integer = &Chart::meter, .peerSends = true},
+    {.key = "audioLeadIn", .number = &Chart::audioLeadIn, .peerSends = true},
+    {.key = "minBpm", .number = &Chart::minBpm, .peerSends = true},
+    {.key = "maxBpm", .number = &Chart::maxBpm, .peerSends = true},
+    {.key = "firstNoteTime", .number = &Chart::firstNoteTime},
+    {.key = "lastNoteTime", .number = &Chart::lastNoteTime},
+    {.key = "previewStart", .number = &Chart::previewStart},
+    {.key = "previewLength", .number = &Chart::previewLength},
+    {.key = "chartIndex", .integer = &Chart::chartIndex, .peerSends = true},
+};
 
-void applySnapshotMeta(Chart& chart, std::string_view key, const std::string& value) {
-    if (key == "title") chart.title = value;
-    else if (key == "artist") chart.artist = value;
-    else if (key == "stepType") chart.stepType = value;
-    else if (key == "difficulty") chart.difficulty = value;
-    else if (key == "format") chart.format = value;
-    else if (key == "sourcePath") chart.sourcePath = std::filesystem::path(value);
-    else if (key == "musicPath") chart.musicPath = std::filesystem::path(value);
-    else if (key == "bannerPath") chart.bannerPath = std::filesystem::path(value);
-    else if (key == "backgroundPath") chart.backgroundPath = std::filesystem::path(value);
-    else if (key == "meter") chart.meter = parseIntOr(value, chart.meter);
-    else if (key == "chartIndex") chart.chartIndex = parseIntOr(value, chart.chartIndex);
-    else if (key == "audioLeadIn") chart.audioLeadIn = parseChartDoubleOr(value, chart.audioLeadIn);
-    else if (key == "minBpm") chart.minBpm = parseChartDoubleOr(value, chart.minBpm);
-    else if (key == "maxBpm") chart.maxBpm = parseChartDoubleOr(value, chart.maxBpm);
-    else if (key == "firstNoteTime") chart.firstNoteTime = parseChartDoubleOr(value, chart.firstNoteTime);
-    else if (key == "lastNoteTime") chart.lastNoteTime = parseChartDoubleOr(value, chart.lastNoteTime);
-    else if (key == "previewStart") chart.previewStart = parseChartDoubleOr(value, chart.previewStart);
-    else if (key == "previewLength") chart.previewLength = parseChartDoubleOr(value, chart.previewLength);
-}
+bool inSet(const MetaField& field, ChartMetaSet set) { return set == ChartMetaSet::Snapshot || field.peerSends; }
 
 Note readNote(const std::vector<std::string>& fields, size_t notesSoFar) {
     Note note;
@@ -124,29 +128,45 @@ void appendNoteLine(std::string& out, const Note& note) {
     out += formatDoubleExact(note.endTime);
 }
 
+std::vector<std::pair<std::string_view, std::string>> chartMetaFields(const Chart& chart, ChartMetaSet set) {
+    std::vector<std::pair<std::string_view, std::string>> out;
+    for (const MetaField& field : kMetaFields) {
+        if (!inSet(field, set)) continue;
+        std::string value;
+        if (field.text) value = chart.*field.text;
+        else if (field.path) value = (chart.*field.path).string();
+        else if (field.integer) value = formatInt(chart.*field.integer);
+        else value = formatDoubleFixed(chart.*field.number, 6);
+        out.emplace_back(field.key, std::move(value));
+    }
+    return out;
+}
+
+void applyChartMetaField(Chart& chart, std::string_view key, const std::string& value, ChartMetaSet set,
+                         const IntegerGrammar& integers) {
+    for (const MetaField& field : kMetaFields) {
+        if (key != field.key) continue;
+        if (!inSet(field, set)) return;
+        if (field.text) chart.*field.text = value;
+        else if (field.path) chart.*field.path = std::filesystem::path(value);
+        else if (field.integer) chart.*field.integer = parseIntOr(value, chart.*field.integer, integers);
+        else chart.*field.number = parseChartDoubleOr(value, chart.*field.number);
+        return;
+    }
+}
+
 std::string writeChartSnapshot(const Chart& chart) {
     std::string out;
     out.reserve(1024 + chart.notes.size() * 64);
     out += kHeader;
     out += "\t1\n";
-    writeMetaLine(out, "title", chart.title);
-    writeMetaLine(out, "artist", chart.artist);
-    writeMetaLine(out, "stepType", chart.stepType);
-    writeMetaLine(out, "difficulty", chart.difficulty);
-    writeMetaLine(out, "format", chart.format);
-    writeMetaLine(out, "sourcePath", chart.sourcePath.string());
-    writeMetaLine(out, "musicPath", chart.musicPath.string());
-    writeMetaLine(out, "bannerPath", chart.bannerPath.string());
-    writeMetaLine(out, "backgroundPath", chart.backgroundPath.string());
-    writeMetaLine(out, "meter", formatInt(chart.meter));
-    writeMetaLine(out, "audioLeadIn", fixedSix(chart.audioLeadIn));
-    writeMetaLine(out, "minBpm", fixedSix(chart.minBpm));
-    writeMetaLine(out, "maxBpm", fixedSix(chart.maxBpm));
-    writeMetaLine(out, "firstNoteTime", fixedSix(chart.firstNoteTime));
-    writeMetaLine(out, "lastNoteTime", fixedSix(chart.lastNoteTime));
-    writeMetaLine(out, "previewStart", fixedSix(chart.previewStart));
-    writeMetaLine(out, "previewLength", fixedSix(chart.previewLength));
-    writeMetaLine(out, "chartIndex", formatInt(chart.chartIndex));
+    for (const auto& [key, value] : chartMetaFields(chart, ChartMetaSet::Snapshot)) {
+        out += "META\t";
+        out += key;
+        out += '\t';
+        out += percentEscape(value);
+        out += '\n';
+    }
     for (const Note& note : chart.notes) {
         appendNoteLine(out, note);
         out += '\n';
@@ -174,7 +194,8 @@ std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* erro
             // An empty value is written as a trailing tab, which the split
             // drops; it still means the empty text (an empty format must not
             // come back as the default one).
-            applySnapshotMeta(chart, fields[1], fields.size() >= 3 ? percentUnescape(fields[2]) : std::string());
+            applyChartMetaField(chart, fields[1], fields.size() >= 3 ? percentUnescape(fields[2]) : std::string(),
+                                ChartMetaSet::Snapshot, kLeadingIntegerGrammar);
         } else if (fields[0] == "NOTE" && fields.size() >= 8) {
             if (chart.notes.size() >= kSnapshotMaxNotes) return fail(error, kTooLarge);
             chart.notes.push_back(readNote(fields, chart.notes.size()));

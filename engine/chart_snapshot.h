@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/number_text.h"
 #include "engine/chart.h"
 
 namespace kestrove {
@@ -35,6 +38,21 @@ std::string percentUnescape(std::string_view text);
 // Appends one note's "NOTE" line without its line end: id, lane, kind and the
 // four times as exact doubles. The LAN protocol sends notes in the same form.
 void appendNoteLine(std::string& out, const Note& note);
+
+// Which chart fields META lines carry: every one in a snapshot; between LAN
+// peers only those a peer sends (no banner, background or preview path, and
+// no note span, which the receiver works out from the notes).
+enum class ChartMetaSet { Snapshot, Peer };
+
+// The set's (key, value text) pairs in written order; numbers as decimal
+// integers or with six decimals, values not yet escaped.
+std::vector<std::pair<std::string_view, std::string>> chartMetaFields(const Chart& chart, ChartMetaSet set);
+
+// Applies one META key of the set to a chart being read; a key outside the set
+// is ignored. Integers are read with the given grammar, other numbers as chart
+// numbers; an unreadable number keeps the field's value.
+void applyChartMetaField(Chart& chart, std::string_view key, const std::string& value, ChartMetaSet set,
+                         const IntegerGrammar& integers);
 
 // Reads a snapshot text. Bad lines are skipped, unreadable or non-finite
 // numbers keep the field's value (META) or fall back to 0 (NOTE), lanes are

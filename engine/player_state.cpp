@@ -48,8 +48,9 @@ double erfApprox(double x) {
     return 1.0 - poly * std::exp(-x * x);
 }
 
-}  // namespace
-
+// Judgement of a hit from its distance to the note (seconds, either sign).
+// Distances are compared at nanosecond resolution, so a press meant to lie
+// exactly on a window's edge is not pushed out of it by floating error.
 Judgement judgementForOffset(double offset) {
     const double ns = nanoseconds(std::fabs(offset));
     if (ns <= 22'500'000) return Judgement::Marvelous;
@@ -58,6 +59,8 @@ Judgement judgementForOffset(double offset) {
     if (ns <= 135'000'000) return Judgement::Good;
     return Judgement::Bad;
 }
+
+}  // namespace
 
 double wifePoints(double offset) {
     const double e = nanoseconds(std::fabs(offset)) / 1e6;  // milliseconds

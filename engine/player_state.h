@@ -39,10 +39,6 @@ inline constexpr double kPressReach = 0.18;
 // During the first 85 ms after a hold's head the keys are not looked at.
 inline constexpr double kHoldGrace = 0.085;
 
-// Judgement of a hit from its distance to the note (seconds, either sign).
-// Distances are compared at nanosecond resolution, so a press meant to lie
-// exactly on a window's edge is not pushed out of it by floating error.
-Judgement judgementForOffset(double offset);
 // Wife points of a hit: 2 within 5 ms, down to 0 at 65 ms, -5.5 from 180 ms on.
 double wifePoints(double offset);
 

@@ -1,7 +1,6 @@
 #include "lan/lan_protocol.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "core/number_text.h"
@@ -12,20 +11,18 @@ namespace kestrove {
 
 namespace {
 
-bool isStreamSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 Direction clampedDirection(int32_t value) { return static_cast<Direction>(std::clamp(value, 0, 3)); }
 
 Note readLanNote(const std::vector<std::string>& fields, size_t notesSoFar) {
     Note note;
-    note.id = parseLanInt(fields[1], static_cast<int32_t>(std::min<size_t>(notesSoFar + 1, INT32_MAX)));
-    note.lane = clampedDirection(parseLanInt(fields[2], 0));
-    note.kind = static_cast<NoteKind>(normalizeLanNoteKind(parseLanInt(fields[3], 0)));
-    note.beat = parseLanDouble(fields[4], 0);
-    note.time = parseLanDouble(fields[5], 0);
+    note.id = parseIntOr(fields[1], static_cast<int32_t>(std::min<size_t>(notesSoFar + 1, INT32_MAX)), kStreamIntegerGrammar);
+    note.lane = clampedDirection(parseIntOr(fields[2], 0, kStreamIntegerGrammar));
+    note.kind = static_cast<NoteKind>(normalizeLanNoteKind(parseIntOr(fields[3], 0, kStreamIntegerGrammar)));
+    note.beat = parseChartDoubleOr(fields[4], 0);
+    note.time = parseChartDoubleOr(fields[5], 0);
     if (fields.size() >= 8) {
-        note.endBeat = parseLanDouble(fields[6], 0);
-        note.endTime = parseLanDouble(fields[7], 0);
+        note.endBeat = parseChartDoubleOr(fields[6], 0);
+        note.endTime = parseChartDoubleOr(fields[7], 0);
     }
     return note;
 }
@@ -54,44 +51,11 @@ std::string escapeLanField(std::string_view text) { return percentEscape(text); 
 
 std::string unescapeLanField(std::string_view text) { return percentUnescape(text); }
 
-int32_t parseLanInt(std::string_view text, int32_t fallback) {
-    size_t at = 0;
-    while (at < text.size() && isStreamSpace(text[at])) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    uint64_t magnitude = 0;
-    const char* begin = text.data() + at;
-    const auto result = std::from_chars(begin, text.data() + text.size(), magnitude);
-    if (result.ec != std::errc() || result.ptr == begin) return fallback;
-    const uint64_t limit = negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX};
-    if (magnitude > limit) return fallback;
-    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    return static_cast<int32_t>(value);
-}
-
-double parseLanDouble(std::string_view text, double fallback) { return parseChartDoubleOr(text, fallback); }
-
 int32_t normalizeLanNoteKind(int32_t kind) { return kind == 0 || kind == 2 ? kind : 1; }
 
 void applyLanMetaField(Chart& chart, const std::vector<std::string>& fields) {
     if (fields.size() < 3) return;
-    const std::string& key = fields[1];
-    const std::string value = unescapeLanField(fields[2]);
-    if (key == "title") chart.title = value;
-    else if (key == "artist") chart.artist = value;
-    else if (key == "stepType") chart.stepType = value;
-    else if (key == "difficulty") chart.difficulty = value;
-    else if (key == "format") chart.format = value;
-    else if (key == "sourcePath") chart.sourcePath = std::filesystem::path(value);
-    else if (key == "musicPath") chart.musicPath = std::filesystem::path(value);
-    else if (key == "meter") chart.meter = parseLanInt(value, chart.meter);
-    else if (key == "audioLeadIn") chart.audioLeadIn = parseLanDouble(value, chart.audioLeadIn);
-    else if (key == "minBpm") chart.minBpm = parseLanDouble(value, chart.minBpm);
-    else if (key == "maxBpm") chart.maxBpm = parseLanDouble(value, chart.maxBpm);
-    else if (key == "chartIndex") chart.chartIndex = parseLanInt(value, chart.chartIndex);
+    applyChartMetaField(chart, fields[1], unescapeLanField(fields[2]), ChartMetaSet::Peer, kStreamIntegerGrammar);
 }
 
 std::string lanMetaLine(std::string_view key, std::string_view value) {
@@ -106,18 +70,7 @@ std::vector<std::string> lanChartLines(const Chart& chart) {
     std::vector<std::string> lines;
     lines.reserve(chart.notes.size() + 14);
     lines.emplace_back("CHART_BEGIN");
-    lines.push_back(lanMetaLine("title", chart.title));
-    lines.push_back(lanMetaLine("artist", chart.artist));
-    lines.push_back(lanMetaLine("stepType", chart.stepType));
-    lines.push_back(lanMetaLine("difficulty", chart.difficulty));
-    lines.push_back(lanMetaLine("format", chart.format));
-    lines.push_back(lanMetaLine("sourcePath", chart.sourcePath.string()));
-    lines.push_back(lanMetaLine("musicPath", chart.musicPath.string()));
-    lines.push_back(lanMetaLine("meter", formatInt(chart.meter)));
-    lines.push_back(lanMetaLine("audioLeadIn", formatDoubleFixed(chart.audioLeadIn, 6)));
-    lines.push_back(lanMetaLine("minBpm", formatDoubleFixed(chart.minBpm, 6)));
-    lines.push_back(lanMetaLine("maxBpm", formatDoubleFixed(chart.maxBpm, 6)));
-    lines.push_back(lanMetaLine("chartIndex", formatInt(chart.chartIndex)));
+    for (const auto& [key, value] : chartMetaFields(chart, ChartMetaSet::Peer)) lines.push_back(lanMetaLine(key, value));
     for (const Note& note : chart.notes) {
         std::string line;
         appendNoteLine(line, note);
@@ -170,9 +123,9 @@ bool handleLanLine(LanLineReader& reader, std::string_view line, std::vector<Lan
     } else if (type == "INPUT" && fields.size() >= 5) {
         LanEvent event = eventOf(LanEventKind::RemoteInput, "Remote input.");
         event.playerTwo = fields[1] == "2";
-        event.direction = clampedDirection(parseLanInt(fields[2], 0));
-        event.noteKind = static_cast<NoteKind>(normalizeLanNoteKind(parseLanInt(fields[3], 1)));
-        event.songTime = parseLanDouble(fields[4], 0);
+        event.direction = clampedDirection(parseIntOr(fields[2], 0, kStreamIntegerGrammar));
+        event.noteKind = static_cast<NoteKind>(normalizeLanNoteKind(parseIntOr(fields[3], 1, kStreamIntegerGrammar)));
+        event.songTime = parseChartDoubleOr(fields[4], 0);
         out.push_back(std::move(event));
     } else if (type == "BURST" && fields.size() >= 2) {
         LanEvent event = eventOf(LanEventKind::RemoteBurst, "Remote burst.");

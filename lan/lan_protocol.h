@@ -41,14 +41,6 @@ struct LanEvent {
 std::string escapeLanField(std::string_view text);
 std::string unescapeLanField(std::string_view text);
 
-// Reads like a stream extraction: leading white space, an optional sign, then
-// digits; trailing bytes ignored. Nothing readable or outside 32 bits: fallback.
-int32_t parseLanInt(std::string_view text, int32_t fallback);
-
-// The same for a decimal or exponent number; nothing readable, out of range or
-// not finite: fallback.
-double parseLanDouble(std::string_view text, double fallback);
-
 // 0 (Dance) and 2 (Defense) stay; every other value becomes 1 (Attack).
 int32_t normalizeLanNoteKind(int32_t kind);
 

@@ -21,11 +21,6 @@ std::optional<double> eventTime(std::string_view field) {
 
 }  // namespace
 
-int64_t parseInt64Or(std::string_view text, int64_t fallback) {
-    // from_chars takes exactly an optional '-' and digits, and fails on overflow.
-    return parseInt64Prefix(text).value_or(fallback);
-}
-
 bool parseReadyFlag(std::string_view text) { return text == "1" || text == "true" || text == "ready"; }
 
 std::optional<OnlineMatchEvent> parseMatchEvent(std::string_view line) {

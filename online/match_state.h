@@ -63,8 +63,4 @@ std::optional<OnlineMatchEvent> parseMatchEvent(std::string_view line);
 // True for exactly "1", "true" or "ready".
 bool parseReadyFlag(std::string_view text);
 
-// Optional '-' then decimal digits from the start of the text; the fallback
-// when there is no digit or the value leaves the 64-bit range.
-int64_t parseInt64Or(std::string_view text, int64_t fallback);
-
 }  // namespace kestrove

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/key_value_lines.h"
 #include "core/text.h"
 
 namespace kestrove {
@@ -41,19 +42,11 @@ OnlineResult parseOnlineReply(std::string_view body, int32_t status) {
     OnlineResult result;
     result.status = status;
     result.ok = status >= 200 && status <= 299;
-    size_t start = 0;
-    while (start < body.size()) {
-        size_t end = body.find('\n', start);
-        if (end == std::string_view::npos) end = body.size();
-        std::string_view line = body.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        result.lines.emplace_back(line);
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value = line.substr(equals + 1);
+    for (const KeyValueLine& line : splitKeyValueLines(body, kReplyLineGrammar)) {
+        result.lines.emplace_back(line.line);
+        if (!line.hasEquals) continue;
+        const std::string_view key = line.key;
+        const std::string_view value = line.value;
         if (key == "ok") {
             result.ok = (value == "1");
         } else if (std::string* text = textField(result, key)) {

@@ -54,7 +54,7 @@ std::optional<ServiceAddress> parseServiceBaseUrl(std::string_view text) {
     if (address.host.empty() || address.host.find_first_of(" \t@") != std::string::npos) return std::nullopt;
     if (!portText.empty()) {
         size_t used = 0;
-        const auto port = parseInt64Prefix(portText, &used);
+        const auto port = readInteger(portText, kLeadingIntegerGrammar, &used);
         if (!port || used != portText.size() || *port < 1 || *port > 65535) return std::nullopt;
         address.port = static_cast<uint16_t>(*port);
     }

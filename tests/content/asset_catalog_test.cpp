@@ -171,7 +171,7 @@ TEST(AssetManifest, FilesOutsideThePackFolderAreIgnored) {
 TEST(AssetCatalog, RescanCreatesFoldersAndListsBuiltInsSorted) {
     TempDir dir;
     AssetCatalog catalog;
-    EXPECT_TRUE(catalog.rescan(dir.path));
+    catalog.rescan(dir.path);
     for (const char* folder : {"themes", "noteskins", "boards", "sfx", "music"}) {
         EXPECT_TRUE(fs::is_directory(dir.path / "assets" / folder)) << folder;
     }

@@ -16,7 +16,7 @@ namespace {
 TEST(ProfileStore, FirstStartMakesOneActiveProfile) {
     TempDir dir;
     ProfileStore store;
-    ASSERT_TRUE(store.load(dir.path, "player"));
+    store.load(dir.path, "player");
     ASSERT_TRUE(store.save());
     ASSERT_EQ(store.profiles.size(), 1u);
     EXPECT_EQ(store.profiles[0].id, "local-" + fnv1aHex("player"));

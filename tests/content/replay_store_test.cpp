@@ -27,7 +27,7 @@ std::optional<Replay> recordPlay(ReplayStore& store, const std::string& chartId,
 TEST(ReplayStore, RecordFinishAndWatchAgainAcrossRestart) {
     TempDir dir;
     ReplayStore store;
-    ASSERT_TRUE(store.open(dir.path));
+    store.open(dir.path);
     EXPECT_TRUE(fs::is_directory(dir.path / "replays"));
     EXPECT_FALSE(fs::exists(dir.path / "replays.tsv"));
     const auto saved = recordPlay(store, "chart-a", 2.5);

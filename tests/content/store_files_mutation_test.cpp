@@ -23,13 +23,13 @@ TEST(StoreFiles, MutatedFilesNeverCrashAndKeepOnlyRowsWithIds) {
     const std::vector<std::string> tokens = {"\"", "\\", "\t", " ", "\r\n", "\n", "nan", "1e999", "-", "\"\""};
 
     int kept = 0;
-    runMutationLoop({maps}, tokens, 1234, 1, [&](const std::string& text) {
+    runMutationLoop({maps}, tokens, 1234, 20000, [&](const std::string& text) {
         for (const SongRecord& back : parseMapsFile(text)) {
             EXPECT_FALSE(back.id.empty());
             ++kept;
         }
     });
-    runMutationLoop({scores}, tokens, 4321, 1, [&](const std::string& text) {
+    runMutationLoop({scores}, tokens, 4321, 20000, [&](const std::string& text) {
         for (const ScoreRecord& back : parseScoresFile(text)) {
             EXPECT_FALSE(back.chartId.empty());
             ++kept;

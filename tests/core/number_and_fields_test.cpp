@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "core/number_text.h"
 #include "core/tsv_fields.h"
@@ -31,9 +30,6 @@ TEST(NumberText, ReadersRefuseNonFiniteAndGarbage) {
     EXPECT_EQ(parseFiniteDouble(" +2.5 "), 2.5);
     EXPECT_EQ(parseFiniteDouble("+-5"), std::nullopt);
     EXPECT_EQ(parseFiniteDouble("++5"), std::nullopt);
-    EXPECT_EQ(parseInt32("2147483648"), std::nullopt);
-    EXPECT_EQ(parseInt32("-12"), -12);
-    EXPECT_EQ(parseInt64("9223372036854775807"), std::numeric_limits<int64_t>::max());
 }
 
 TEST(TsvFields, QuotedTextRoundTripsQuotesBackslashesAndTabs) {

@@ -202,6 +202,57 @@ TEST(SettingsFile, RangedValuesClampAtBothEnds) {
     EXPECT_EQ(loadAndSave(above), defaultFileWith(highs));
 }
 
+TEST(SettingsRows, PublishedRowsAreTheFileKeysWithTheMenuSteps) {
+    std::vector<std::string> fileKeys;
+    for (std::string_view line : splitFileLines(kDefaultFile)) {
+        if (line.substr(0, 4) != "key.") fileKeys.emplace_back(line.substr(0, line.find('=')));
+    }
+    std::vector<std::string> rowKeys;
+    for (const SettingsRow& row : settingsRows()) rowKeys.emplace_back(row.key);
+    EXPECT_EQ(rowKeys, fileKeys);
+    EXPECT_EQ(findSettingsRow("NoteSpeed"), nullptr);
+
+    struct Case {
+        const char* key;
+        SettingsKind kind;
+        double low, high, step;
+        const OptionNames* options;
+    };
+    const Case cases[] = {
+        {"xMod", SettingsKind::Float, 0.25, 10, 0.25, nullptr},
+        {"cMod", SettingsKind::Float, 100, 1400, 25, nullptr},
+        {"chartOffsetMs", SettingsKind::Float, -250, 250, 5, nullptr},
+        {"judgementHudOffsetY", SettingsKind::Float, -2400, 2400, 8, nullptr},
+        {"notefieldOffsetX", SettingsKind::Float, -2400, 2400, 0, nullptr},
+        {"noteSpeed", SettingsKind::Float, 0.5, 5, 0, nullptr},
+        {"speedMode", SettingsKind::Int, 0, 2, 1, &kSpeedModeOptions},
+        {"laneMod", SettingsKind::Int, 0, 5, 1, &kLaneModOptions},
+        {"botPersonality", SettingsKind::Int, 0, 3, 1, &kBotPersonalityOptions},
+        {"networkPort", SettingsKind::Int, 1024, 65535, 0, nullptr},
+        {"autoplay", SettingsKind::Bool, 0, 0, 0, nullptr},
+        {"username", SettingsKind::NonEmptyText, 0, 0, 0, nullptr},
+        {"activeSfxPack", SettingsKind::Text, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const SettingsRow* row = findSettingsRow(c.key);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind, c.kind);
+        EXPECT_EQ(row->low, c.low);
+        EXPECT_EQ(row->high, c.high);
+        EXPECT_EQ(row->step, c.step);
+        EXPECT_EQ(row->options, c.options);
+    }
+    // Every enumerated row clamps to exactly its names.
+    int optionRows = 0;
+    for (const SettingsRow& row : settingsRows()) {
+        if (!row.options) continue;
+        ++optionRows;
+        EXPECT_EQ(row.high, row.options->count() - 1) << row.key;
+    }
+    EXPECT_EQ(optionRows, 9);
+}
+
 TEST(SettingsFile, MissingFileFailsKeepsValuesAndResetsBindings) {
     TempDir dir;
     Settings settings;

@@ -16,31 +16,12 @@ TEST(Text, ToLowerTouchesAsciiLettersOnly) {
     EXPECT_EQ(toLower("AbC-\xC3\x84"), "abc-\xC3\x84");
 }
 
-TEST(Text, ParseIntOrFollowsItsRules) {
-    struct Case { const char* text; int32_t expected; };
-    const Case cases[] = {
-        {"2147483647", 2147483647}, {"2147483648", -1}, {"-2147483648", INT32_MIN},
-        {"-2147483649", -1}, {"007", 7}, {"-0", 0}, {"+5", -1}, {" 5", -1},
-        {"12abc", 12}, {"1.9", 1}, {"", -1}, {"-", -1}, {"abc", -1},
-        {"99999999999999999999", -1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(parseIntOr(c.text, -1), c.expected) << c.text;
-}
-
 TEST(Text, ParseDoubleOrTakesPrefixAndFallsBackOnRange) {
     EXPECT_EQ(parseDoubleOr("0.25s", -1), 0.25);
     EXPECT_EQ(parseDoubleOr("1e999", -1), -1);
     EXPECT_EQ(parseDoubleOr("  -3", 0), -3);
     EXPECT_EQ(parseDoubleOr("x", 7), 7);
     EXPECT_EQ(parseDoubleOr("", 7), 7);
-}
-
-TEST(Text, ParseBoolWordComparesWholeLowerCasedText) {
-    EXPECT_EQ(parseBoolWord("YES"), true);
-    EXPECT_EQ(parseBoolWord("Off"), false);
-    EXPECT_EQ(parseBoolWord(" yes"), std::nullopt);
-    EXPECT_EQ(parseBoolWord(""), std::nullopt);
-    EXPECT_EQ(parseBoolWord("2"), std::nullopt);
 }
 
 TEST(Text, SplitTabFieldsTable) {

@@ -249,7 +249,7 @@ TEST(ChartPackage, MutatedPackagesNeverCrash) {
     const std::vector<std::string> tokens = {"\t", "\n", "\r", "0", "f", "G", "CHART\t", "ASSET\t",
                                              "KESTROVE_PACKAGE", "KESTROVE_CHART", "%", "4e4f5445"};
     int accepted = 0;
-    runMutationLoop(seeds, tokens, 1114, 2, [&](const std::string& text) {
+    runMutationLoop(seeds, tokens, 1114, 10000, [&](const std::string& text) {
         std::string error;
         const std::optional<ChartPackage> package = parseChartPackage(text, &error);
         if (!package) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ Chart sampleChart() {
     return chart;
 }
 
+// Six decimals round to within 5e-7; reading the text back adds its own
+// rounding, at most one unit in the last place of the value.
+double sixDecimalTolerance(double a, double b) {
+    const double magnitude = std::max(std::fabs(a), std::fabs(b));
+    return 5e-7 + (std::nextafter(magnitude, INFINITY) - magnitude);
+}
+
+void expectSixDecimalsMatch(double a, double b) { EXPECT_NEAR(a, b, sixDecimalTolerance(a, b)); }
+
 void expectSameChart(const Chart& a, const Chart& b) {
     EXPECT_EQ(a.title, b.title);
     EXPECT_EQ(a.artist, b.artist);
@@ -51,11 +61,11 @@ void expectSameChart(const Chart& a, const Chart& b) {
     EXPECT_EQ(a.meter, b.meter);
     EXPECT_EQ(a.chartIndex, b.chartIndex);
     // Chart-wide numbers travel with six decimals.
-    EXPECT_NEAR(a.audioLeadIn, b.audioLeadIn, 5e-7);
-    EXPECT_NEAR(a.minBpm, b.minBpm, 5e-7);
-    EXPECT_NEAR(a.maxBpm, b.maxBpm, 5e-7);
-    EXPECT_NEAR(a.previewStart, b.previewStart, 5e-7);
-    EXPECT_NEAR(a.previewLength, b.previewLength, 5e-7);
+    expectSixDecimalsMatch(a.audioLeadIn, b.audioLeadIn);
+    expectSixDecimalsMatch(a.minBpm, b.minBpm);
+    expectSixDecimalsMatch(a.maxBpm, b.maxBpm);
+    expectSixDecimalsMatch(a.previewStart, b.previewStart);
+    expectSixDecimalsMatch(a.previewLength, b.previewLength);
     EXPECT_EQ(a.firstNoteTime, b.firstNoteTime);
     EXPECT_EQ(a.lastNoteTime, b.lastNoteTime);
     ASSERT_EQ(a.notes.size(), b.notes.size());
@@ -96,6 +106,17 @@ TEST(ChartSnapshot, RoundTripKeepsEveryFieldAndExactNoteNumbers) {
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     expectSameChart(parseOk(crlf), chart);
+}
+
+TEST(ChartSnapshot, HalfwaySixDecimalValuesRoundTripWithinTheirRounding) {
+    // 12.0000035 prints as 12.000004: the difference is 5e-7 plus the rounding
+    // of both doubles, which a bare 5e-7 bound refuses on some values.
+    for (const double value : {12.0000035, 1.8480005, 174.4999995, -0.0000005}) {
+        Chart chart = sampleChart();
+        chart.previewLength = value;
+        chart.audioLeadIn = value;
+        expectSameChart(parseOk(writeChartSnapshot(chart)), chart);
+    }
 }
 
 TEST(ChartSnapshot, EmptyTextsRoundTripAsEmpty) {
@@ -253,7 +274,7 @@ TEST(ChartSnapshot, MutatedSnapshotsNeverCrash) {
     const std::vector<std::string> tokens = {"\t", "\n", "\r", "%", "%0", "nan", "inf", "1e999", "-", "NOTE\t",
                                              "META\t", "KESTROVE_CHART", "99999999999", "\t\t\t\t\t\t\t"};
     int accepted = 0;
-    runMutationLoop(seeds, tokens, 1113, 2, [&](const std::string& text) {
+    runMutationLoop(seeds, tokens, 1113, 3000, [&](const std::string& text) {
         std::string error;
         const std::optional<Chart> chart = parseChartSnapshot(text, &error);
         if (!chart) {

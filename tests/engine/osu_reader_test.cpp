@@ -424,7 +424,7 @@ TEST(OsuReader, MutatedMapsNeverCrash) {
     TempDir dir;
     const fs::path file = dir.path / "fuzz.osu";
     int accepted = 0;
-    runMutationLoop(seeds, tokens, 20261221, 2, [&](const std::string& text) {
+    runMutationLoop(seeds, tokens, 20261221, 1500, [&](const std::string& text) {
         writeFile(file, text);
         std::string error;
         const std::vector<Chart> charts = loadOsuChart(file, &error);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "engine/chart_text.h"
 #include "test_support/note_fixtures.h"
 
 namespace kestrove {
@@ -229,6 +230,8 @@ TEST(LanProtocol, ReceivedChartStartsAsLanChartAndKeepsUnreadableNumbers) {
         {{"META\ttitle\tx", "META\ttitle\t"}, 0, 0, "x"},  // an empty value arrives as 2 fields
         {{"META\ttitle\tx", "META\tbannerPath\ty", "META\ttitle"}, 0, 0, "x"},
         {{"META\tmeter\t99999999999"}, 0, 0, ""},
+        {{"META\tmeter\t +5"}, 5, 0, ""},  // stream reading: blanks and a plus sign
+        {{"META\tpreviewStart\t9", "META\tbackgroundPath\t/etc/x", "META\tfirstNoteTime\t50"}, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.front());
@@ -237,6 +240,10 @@ TEST(LanProtocol, ReceivedChartStartsAsLanChartAndKeepsUnreadableNumbers) {
         EXPECT_EQ(chart.minBpm, c.minBpm);
         EXPECT_EQ(chart.title, c.title);
         EXPECT_TRUE(chart.bannerPath.empty());
+        // Keys only a snapshot carries never come from a peer.
+        EXPECT_TRUE(chart.backgroundPath.empty());
+        EXPECT_EQ(chart.previewStart, Chart().previewStart);
+        EXPECT_EQ(chart.firstNoteTime, 0);
     }
 }
 
@@ -286,18 +293,7 @@ TEST(LanProtocol, InputsBetweenChartLinesAreDeliveredAtOnce) {
 }
 
 TEST(LanProtocol, NumbersReadLikeStreamExtraction) {
-    struct IntCase {
-        const char* text;
-        int32_t want;
-    };
-    const IntCase ints[] = {
-        {"42", 42},     {"  \t42", 42},         {"+7", 7},          {"-2147483648", INT32_MIN},
-        {"2147483647", INT32_MAX}, {"2147483648", -1}, {"-2147483649", -1}, {"12abc", 12},
-        {"abc", -1},    {"", -1},              {"- 5", -1},         {"+-5", -1},
-        {"99999999999999999999999", -1},       {"0x10", 0},
-    };
-    for (const IntCase& c : ints) EXPECT_EQ(parseLanInt(c.text, -1), c.want) << c.text;
-
+    // Integers: the stream grammar, checked with every other grammar in core.
     struct DoubleCase {
         const char* text;
         double want;
@@ -306,7 +302,7 @@ TEST(LanProtocol, NumbersReadLikeStreamExtraction) {
         {"1.5", 1.5}, {" -2e3x", -2000}, {"+.25", 0.25}, {"7", 7},        {"abc", -1},
         {"", -1},     {"1e999", -1},     {"nan", -1},    {"inf", -1},     {"1e-05", 1e-05},
     };
-    for (const DoubleCase& c : doubles) EXPECT_EQ(parseLanDouble(c.text, -1), c.want) << c.text;
+    for (const DoubleCase& c : doubles) EXPECT_EQ(parseChartDoubleOr(c.text, -1), c.want) << c.text;
 
     for (int32_t kind : {0, 2}) EXPECT_EQ(normalizeLanNoteKind(kind), kind);
     for (int32_t kind : {-1, 1, 3, 9, INT32_MIN}) EXPECT_EQ(normalizeLanNoteKind(kind), 1);

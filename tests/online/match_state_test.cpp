@@ -130,16 +130,5 @@ TEST(MatchState, ReadyFlagAcceptsOnlyExactWords) {
     for (const char* word : {"True", "READY", "yes", "0", "", " 1", "1 "}) EXPECT_FALSE(parseReadyFlag(word)) << word;
 }
 
-TEST(MatchState, Int64ReadsLeadingDigitsWithinRange) {
-    EXPECT_EQ(parseInt64Or("9223372036854775807", -1), INT64_MAX);
-    EXPECT_EQ(parseInt64Or("-9223372036854775808", -1), INT64_MIN);
-    EXPECT_EQ(parseInt64Or("9223372036854775808", -1), -1);
-    EXPECT_EQ(parseInt64Or("12ab", -1), 12);
-    EXPECT_EQ(parseInt64Or("+5", -1), -1);
-    EXPECT_EQ(parseInt64Or(" 5", -1), -1);
-    EXPECT_EQ(parseInt64Or("-", -1), -1);
-    EXPECT_EQ(parseInt64Or("", -1), -1);
-}
-
 }  // namespace
 }  // namespace kestrove

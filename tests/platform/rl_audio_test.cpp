@@ -73,13 +73,14 @@ TEST_F(RlSound, SoundFromAWavePlaysForItsLength) {
     ASSERT_TRUE(IsSoundValid(sound));
     EXPECT_EQ(sound.frameCount, 8820u);
     SetSoundVolume(sound, 0.8f);
+    const auto start = std::chrono::steady_clock::now();
     PlaySound(sound);
     EXPECT_TRUE(IsSoundPlaying(sound));
-    sleepSeconds(0.1);
-    EXPECT_TRUE(IsSoundPlaying(sound));
-    const auto start = std::chrono::steady_clock::now();
-    while (IsSoundPlaying(sound) && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) sleepSeconds(0.01);
+    // Waits for the end with a generous bound; a slow machine only makes the
+    // sound end later, never sooner than its 0.2 s.
+    while (IsSoundPlaying(sound) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) sleepSeconds(0.01);
     EXPECT_FALSE(IsSoundPlaying(sound));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.19);
     UnloadSound(sound);
 }
 

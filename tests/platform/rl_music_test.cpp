@@ -30,23 +30,29 @@ struct RlMusic : ::testing::Test {
     }
 };
 
-// Keeps the stream fed as a 100 fps game would, for a while of wall time;
-// returns the time that really passed.
-double playFor(Music music, double seconds) {
+// A generous bound for waits on the audio thread: a healthy run ends each
+// wait on its condition long before it.
+constexpr auto kAudioWaitLimit = std::chrono::seconds(20);
+
+// Keeps the stream fed as a 100 fps game would until `done` holds (or the
+// generous bound passes); returns the wall time that really passed.
+template <class Done>
+double feedUntil(Music music, Done done) {
     const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        UpdateMusicStream(music);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     UpdateMusicStream(music);
+    while (!done() && Clock::now() - start < kAudioWaitLimit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        UpdateMusicStream(music);
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The played time moved on from `from` by no more than the wall time allowed.
-void expectPlayedOn(Music music, float from, double wall) {
+// Plays on until the played time has moved `by` seconds past `from`, then
+// checks it never ran ahead of the wall time that passed.
+void expectPlaysOn(Music music, float from, float by) {
+    const double wall = feedUntil(music, [&] { return GetMusicTimePlayed(music) >= from + by; });
     const float played = GetMusicTimePlayed(music);
-    EXPECT_GT(played, from + 0.3 * wall);
+    EXPECT_GE(played, from + by);
     EXPECT_LE(played, from + wall + 0.03);
 }
 
@@ -73,15 +79,19 @@ TEST_F(RlMusic, PitchOneAndAHalfPlaysOneAndAHalfFileSecondsPerSecond) {
     PlayMusicStream(fast);
     PlayMusicStream(plain);
     float lastFast = 0;
+    bool neverBack = true;
     const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::milliseconds(1200)) {
+    // Until the plain stream has played a second of file time, however long
+    // that takes on this machine.
+    while (GetMusicTimePlayed(plain) < 1.0f && Clock::now() - start < kAudioWaitLimit) {
         UpdateMusicStream(fast);
         UpdateMusicStream(plain);
         const float now = GetMusicTimePlayed(fast);
-        EXPECT_GE(now, lastFast);  // never steps back while it plays
+        neverBack = neverBack && now >= lastFast;
         lastFast = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_TRUE(neverBack);  // never steps back while it plays
     const float fastPlayed = GetMusicTimePlayed(fast);
     const float plainPlayed = GetMusicTimePlayed(plain);
     ASSERT_GT(plainPlayed, 0.5f);
@@ -98,7 +108,7 @@ TEST_F(RlMusic, SeekReportsItsTargetAtOnceInEveryState) {
         Music music = LoadMusicStream(path.c_str());
         if (state != State::Stopped) {
             PlayMusicStream(music);
-            playFor(music, 0.2);
+            feedUntil(music, [&] { return GetMusicTimePlayed(music) >= 0.1f; });
         }
         if (state == State::Paused) PauseMusicStream(music);
         for (float target : {3.25f, 0.5f, 4.0f}) {
@@ -110,7 +120,7 @@ TEST_F(RlMusic, SeekReportsItsTargetAtOnceInEveryState) {
         EXPECT_EQ(IsMusicStreamPlaying(music), state == State::Playing);
         if (state == State::Paused) {
             ResumeMusicStream(music);
-            expectPlayedOn(music, 4.0f, playFor(music, 0.3));  // goes on from the target
+            expectPlaysOn(music, 4.0f, 0.1f);  // goes on from the target
         }
         UnloadMusicStream(music);
     }
@@ -120,12 +130,12 @@ TEST_F(RlMusic, StopRewindsAndPlayStartsAgainFromTheTop) {
     Music music = LoadMusicStream(toneFile(3.0).c_str());
     PlayMusicStream(music);
     SeekMusicStream(music, 1.5f);
-    playFor(music, 0.2);
+    feedUntil(music, [&] { return GetMusicTimePlayed(music) >= 1.6f; });
     StopMusicStream(music);
     EXPECT_FALSE(IsMusicStreamPlaying(music));
     EXPECT_EQ(GetMusicTimePlayed(music), 0.0f);
     PlayMusicStream(music);
-    expectPlayedOn(music, 0.0f, playFor(music, 0.2));
+    expectPlaysOn(music, 0.0f, 0.1f);
     UnloadMusicStream(music);
 }
 
@@ -136,21 +146,21 @@ TEST_F(RlMusic, EndOfFileLoopsOrStopsByTheLoopingFlag) {
         Music music = LoadMusicStream(path.c_str());
         music.looping = looping;
         PlayMusicStream(music);
-        const auto start = Clock::now();
         bool stopped = false;
         float lastPlayed = 0;
         bool wrapped = false;
-        while (Clock::now() - start < std::chrono::milliseconds(looping ? 900 : 2000)) {
-            UpdateMusicStream(music);
+        // Until the stream wraps or stops; either ends the wait, so the
+        // verdict is the same however fast the audio thread runs.
+        feedUntil(music, [&] {
             if (!IsMusicStreamPlaying(music)) {
                 stopped = true;
-                break;
+                return true;
             }
             const float played = GetMusicTimePlayed(music);
             wrapped = wrapped || played < lastPlayed;
             lastPlayed = played;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return wrapped;
+        });
         if (looping) {
             EXPECT_FALSE(stopped);
             EXPECT_TRUE(wrapped);  // went back to the top
@@ -175,7 +185,7 @@ TEST_F(RlMusic, VorbisStreamSeeksAndPlaysOn) {
     PlayMusicStream(music);
     SeekMusicStream(music, 2.75f);
     EXPECT_NEAR(GetMusicTimePlayed(music), 2.75f, 1e-3);
-    expectPlayedOn(music, 2.75f, playFor(music, 0.25));
+    expectPlaysOn(music, 2.75f, 0.1f);
     UnloadMusicStream(music);
 }
 

@@ -2,7 +2,6 @@
 // cuts, inserted tokens and copied runs applied to seed texts.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -10,16 +9,14 @@
 
 namespace kestrove {
 
-// Calls `check` with mutated copies of the seeds until `seconds` have passed;
-// the generator is seeded so a failing round can be replayed. Returns the
-// number of rounds run.
+// Calls `check` with `rounds` mutated copies of the seeds. The seed and the
+// round count fix every case, so each run checks the same texts however fast
+// the machine is, and a failing round replays exactly.
 template <class Check>
-int runMutationLoop(const std::vector<std::string>& seeds, const std::vector<std::string>& tokens, uint32_t seed,
-                    int seconds, Check check) {
+void runMutationLoop(const std::vector<std::string>& seeds, const std::vector<std::string>& tokens, uint32_t seed,
+                     int rounds, Check check) {
     std::mt19937 rng(seed);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int rounds = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (int round = 0; round < rounds; ++round) {
         std::string text = seeds[rng() % seeds.size()];
         const int edits = 1 + static_cast<int>(rng() % 8);
         for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -32,9 +29,7 @@ int runMutationLoop(const std::vector<std::string>& seeds, const std::vector<std
             }
         }
         check(text);
-        ++rounds;
     }
-    return rounds;
 }
 
 }  // namespace kestrove
