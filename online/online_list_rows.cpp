@@ -46,7 +46,7 @@ int64_t readInteger(std::string_view text, int64_t fallback, int64_t low, int64_
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     if (at >= text.size() || text[at] < '0' || text[at] > '9') return fallback;
-    const auto digits = parseInt64Prefix(text.substr(at));
+    const auto digits = kestrove::readInteger(text.substr(at), kLeadingIntegerGrammar);
     if (!digits) return fallback;  // beyond 64 bits
     const int64_t value = negative ? -*digits : *digits;
     return value < low || value > high ? fallback : value;
