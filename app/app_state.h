@@ -14,6 +14,7 @@
 #include "app/audio_manager.h"
 #include "app/pending_pieces.h"
 #include "app/screen.h"
+#include "app/settings_screens_state.h"
 #include "content/asset_catalog.h"
 #include "content/chart_library.h"
 #include "content/profile_store.h"
@@ -115,6 +116,7 @@ struct AppState {
     SongSelectState songSelect;
     MainMenuState mainMenu;
     int firstRunRow = 0;
+    SettingsScreensState settingsScreens;
     // Set by the main menu's Quit: the frame loop ends after drawing this frame.
     bool quitRequested = false;
     // Tests fix the frame's duration; the game reads the window's frame time.

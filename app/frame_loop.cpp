@@ -4,6 +4,7 @@
 
 #include "app/end_of_play.h"
 #include "app/gameplay_flow.h"
+#include "app/settings_screens_flows.h"
 #include "app/menu_flows.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
@@ -59,6 +60,11 @@ void stepScreen(AppState& app) {
         case Screen::Gameplay: stepGameplay(app); break;
         case Screen::Pause: stepPause(app); break;
         case Screen::Results: stepResults(app); break;
+        case Screen::SettingsMenu: stepSettingsMenu(app); break;
+        case Screen::KeybindEditor: stepKeybindEditor(app); break;
+        case Screen::HudLayoutEditor: stepHudLayoutEditor(app); break;
+        case Screen::Tutorial: stepTutorial(app); break;
+        case Screen::Assets: stepAssets(app); break;
         default: stepUnbuiltScreen(app); break;
     }
 }

@@ -1,6 +1,7 @@
 #include "app/menu_flows.h"
 
 #include "app/menu_input.h"
+#include "app/settings_flow.h"
 #include "content/data_folder.h"
 #include "platform/rl/raylib.h"
 
@@ -17,6 +18,37 @@ void missBeep(AppState& app) {
     app.audio.playJudgement(miss);
 }
 
+void refuseUnbuilt(AppState& app, Screen screen) {
+    app.mainMenu.dropdownOpen = false;
+    app.statusLine = screenNotThereYetText(screen);
+    missBeep(app);
+}
+
+void openScreen(AppState& app, Screen screen) {
+    app.mainMenu.dropdownOpen = false;
+    app.screen = screen;
+    app.audio.playMenu();
+}
+
+void activateMainMenuItem(AppState& app, int item) {
+    switch (item) {
+        case 0: openSongSelect(app, MatchMode::Singleplayer); break;
+        case 1: openSongSelect(app, MatchMode::BotBattle); break;
+        case 2: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
+        case 3: openScreen(app, Screen::Tutorial); break;
+        case 4: refuseUnbuilt(app, Screen::SongCollections); break;
+        case 5:
+            app.settingsScreens.assetsRow = 0;
+            app.statusLine = "Choose noteskins, board skins, and hit sounds.";
+            openScreen(app, Screen::Assets);
+            break;
+        case 6: openScreen(app, Screen::SettingsMenu); break;
+        default: app.quitRequested = true; break;
+    }
+}
+
+}  // namespace
+
 void openSongSelect(AppState& app, MatchMode mode) {
     app.mainMenu.dropdownOpen = false;
     app.lan.stop();
@@ -26,27 +58,6 @@ void openSongSelect(AppState& app, MatchMode mode) {
     app.screen = Screen::SongSelect;
     app.audio.playMenu();
 }
-
-void refuseUnbuilt(AppState& app, Screen screen) {
-    app.mainMenu.dropdownOpen = false;
-    app.statusLine = screenNotThereYetText(screen);
-    missBeep(app);
-}
-
-void activateMainMenuItem(AppState& app, int item) {
-    switch (item) {
-        case 0: openSongSelect(app, MatchMode::Singleplayer); break;
-        case 1: openSongSelect(app, MatchMode::BotBattle); break;
-        case 2: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
-        case 3: refuseUnbuilt(app, Screen::Tutorial); break;
-        case 4: refuseUnbuilt(app, Screen::SongCollections); break;
-        case 5: refuseUnbuilt(app, Screen::Assets); break;
-        case 6: refuseUnbuilt(app, Screen::SettingsMenu); break;
-        default: app.quitRequested = true; break;
-    }
-}
-
-}  // namespace
 
 void stepMainMenu(AppState& app) {
     MainMenuState& menu = app.mainMenu;
@@ -125,12 +136,9 @@ void stepFirstRunSetup(AppState& app) {
             app.statusLine = "Setup saved. Drop song folders or asset packs anytime.";
             break;
         default:
-            // The settings screen is not in this build: setup is kept and the
-            // player lands on the main menu with a word on why.
             settings.setupComplete = true;
             settings.save(app.settingsPath);
-            app.screen = Screen::MainMenu;
-            app.statusLine = "Setup saved. " + screenNotThereYetText(Screen::SettingsMenu);
+            openSettingsAtStart(app);
             break;
     }
     app.audio.playMenu();

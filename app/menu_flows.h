@@ -7,6 +7,9 @@
 namespace kestrove {
 
 void stepMainMenu(AppState& app);
+// The main menu's way into song select: closes the dropdown and stops a LAN
+// link first, so no earlier connection lingers into the play.
+void openSongSelect(AppState& app, MatchMode mode);
 void stepFirstRunSetup(AppState& app);
 // A screen this build lacks is never shown: the step returns to the main menu.
 void stepUnbuiltScreen(AppState& app);

@@ -18,6 +18,11 @@ bool isScreenBuilt(Screen screen) {
         case Screen::Gameplay:
         case Screen::Pause:
         case Screen::Results:
+        case Screen::SettingsMenu:
+        case Screen::KeybindEditor:
+        case Screen::HudLayoutEditor:
+        case Screen::Tutorial:
+        case Screen::Assets:
             return true;
         default:
             return false;

@@ -4,6 +4,7 @@
 
 #include "app/end_of_play.h"
 #include "app/menu_flows.h"
+#include "app/settings_screens_flows.h"
 #include "app/song_select_flow.h"
 #include "platform/rl/raylib.h"
 #include "ui/gameplay_screen.h"
@@ -108,6 +109,11 @@ void drawCurrentScreen(AppState& app) {
             break;
         case Screen::Pause: drawPause(app); break;
         case Screen::Results: drawResults(app); break;
+        case Screen::SettingsMenu:
+        case Screen::KeybindEditor:
+        case Screen::HudLayoutEditor:
+        case Screen::Tutorial:
+        case Screen::Assets: drawSettingsScreen(app); break;
         default: drawBackdrop(app.settings, screenTitle(app.screen), app.statusLine); break;
     }
 }
