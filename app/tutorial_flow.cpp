@@ -7,7 +7,7 @@
 namespace kestrove {
 
 void stepTutorial(AppState& app) {
-    const std::optional<int> clicked = clickedRow(tutorialLayout());
+    const std::optional<int> clicked = clickedRow(tutorialLayout(app.settings));
     if (app.settings.actionPressed(InputAction::MenuBack) || clicked == 1) {
         app.screen = Screen::MainMenu;
         app.audio.playMenu();

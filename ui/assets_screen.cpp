@@ -30,27 +30,6 @@ RowKind rowKind(int row, const Settings& s) {
     }
 }
 
-// Lines of text cut at spaces to fit the width; a word wider than the width is shortened.
-std::vector<std::string> wrapText(std::string_view text, int size, float width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t space = text.find(' ', at);
-        const std::string word(text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at));
-        at = space == std::string_view::npos ? text.size() : space + 1;
-        const std::string joined = line.empty() ? word : line + " " + word;
-        if (line.empty() || MeasureText(joined.c_str(), size) <= width) {
-            line = joined;
-        } else {
-            lines.push_back(fitText(line, size, width));
-            line = word;
-        }
-    }
-    if (!line.empty()) lines.push_back(fitText(line, size, width));
-    return lines;
-}
-
 }  // namespace
 
 std::string assetRowLabel(int row, const Settings& settings) {

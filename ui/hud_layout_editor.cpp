@@ -68,7 +68,11 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
     if (s.showScoreHud) drawButton(L.rectOf(HudElement::Score), "Wife 99.26%", "", fill, p.text, p.text);
     if (s.showSideHud) {
         const Rectangle r = L.rectOf(HudElement::SideStats);
-        drawButton(r, "KPS 8.4", "256x  WIFE 98.12%", fill, p.text, p.text);
+        // The column is too narrow for the sample sub-label on one line: two fitted lines instead.
+        drawButton(r, "KPS 8.4", "", fill, p.text, p.text);
+        const int sub = fitFontSize("WIFE 98.12%", 15, static_cast<int>(r.width - 16));
+        drawTextCentered("256x", {r.x + 8, r.y + r.height / 2 - 20, r.width - 16, 20}, sub, alpha(p.text, 198));
+        drawTextCentered("WIFE 98.12%", {r.x + 8, r.y + r.height / 2, r.width - 16, 20}, sub, alpha(p.text, 198));
         const float cx = r.x + 8 + (r.width - 16) / 2;
         drawTextCentered("MV 180  PF 52", {cx - 60, r.y + 117, 120, 12}, 12, p.accentAlt);
         drawTextCentered("GR 12  BD 1", {cx - 60, r.y + 141, 120, 12}, 12, p.accent);
@@ -142,18 +146,18 @@ void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W,
     const Rectangle panel{W - 306, 116, 262, std::max(0.0f, H - 204)};
     DrawRectangleRounded(panel, 0.08f, 8, alpha(p.panel, 249));
     roundedOutline(panel, 2, alpha(p.accentAlt, 107));
-    drawTextAt("HUD Layout", W - 288, 134, 24, p.text);
-    drawTextAt("Drag rows onto the play screen.", W - 288, 161, 14, p.textDim);
+    drawTextAt("HUD Layout", W - 288, 126, 24, p.text);
+    drawTextAt("Drag rows onto the play screen.", W - 288, 153, 14, p.textDim);
     for (const UiRow& row : hudLayoutEditorLayout()) {
         const HudElement element = static_cast<HudElement>(row.index);
         const bool on = row.index == selected;
         DrawRectangleRounded(rowRect(row), 0.08f, 8, on ? p.panelRaised : alpha(p.panelRaised, 147));
         roundedOutline(rowRect(row), 2, on ? p.accent : alpha(p.text, 40));
-        drawTextAt(fitText(hudElementName(element), 15, row.width - 88), row.x + 12, row.y + 5, 15, p.text);
+        drawTextAt(fitText(hudElementName(element), 15, row.width - 88), row.x + 12, row.y + (row.height - 16) / 2, 15, p.text);
         const bool visible = isHudElementVisible(s, element);
         const char* state = element == HudElement::Notefield ? "Move" : (visible ? "On" : "Off");
         const Color stateColour = element == HudElement::Notefield || visible ? p.accentAlt : p.textDim;
-        drawTextAt(state, row.x + row.width - 58, row.y + 6, 13, stateColour);
+        drawTextAt(state, row.x + row.width - 58, row.y + (row.height - 14) / 2, 13, stateColour);
     }
 }
 
@@ -174,9 +178,14 @@ void drawHudLayoutEditorScreen(const Settings& settings, int selectedElement, in
     drawSampleHud(settings, p, layout);
     drawOutlines(settings, p, selectedElement, draggedElement, draggingRow);
     drawSidePanel(settings, p, selectedElement, W, H);
-    drawTextAt("Click a row to show/hide. Drag it into place. R resets selected, Shift+R resets all.", W - 306, H - 70,
-               14, p.textDim);
-    drawTextAt("Esc returns to Settings.", W - 306, H - 48, 14, p.textDim);
+    // The help is wrapped to the side panel's width so it never runs off the window.
+    float helpY = H - 84;
+    for (const std::string& line :
+         wrapText("Click a row to show/hide. Drag it into place. R resets selected, Shift+R resets all.", 14, 290)) {
+        drawTextAt(line, W - 306, helpY, 14, p.textDim);
+        helpY += 17;
+    }
+    drawTextAt("Esc returns to Settings.", W - 306, helpY, 14, p.textDim);
     if (!statusLine.empty()) drawTextAt(statusLine, 44, H - 44, 18, p.text);
     if (draggingRow && draggedElement >= 0) {
         const Vector2 m = GetMousePosition();

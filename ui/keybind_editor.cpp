@@ -78,8 +78,15 @@ void drawKeyLayoutPanel(const Settings& settings, Rectangle r, const UiPalette& 
                              alpha(p.panelRaised, i == 0 || i == 3 ? 91 : 66));
         DrawLineEx({cx, t + 8}, {cx, t + d - 34}, 1, alpha(p.text, 35));
         const Direction direction = static_cast<Direction>(i);
-        drawNoteGlyph({cx, t + 18 + 18 * kRise[i]}, direction, 18, alpha(lane, 219), alpha(p.text, 178), 1, shape);
-        drawNoteGlyph({cx, t + 52}, direction, 14, alpha(p.panel, 142), alpha(lane, 234), 1, shape);
+        // A short panel keeps the key buttons and leaves out the glyphs that would sit on them.
+        const float buttonTop = t + d - 29;
+        const float riseY = t + 18 + 18 * kRise[i];
+        if (riseY + 10 < buttonTop) {
+            drawNoteGlyph({cx, riseY}, direction, 18, alpha(lane, 219), alpha(p.text, 178), 1, shape);
+        }
+        if (t + 52 + 8 < buttonTop) {
+            drawNoteGlyph({cx, t + 52}, direction, 14, alpha(p.panel, 142), alpha(lane, 234), 1, shape);
+        }
         drawSmallButton({I.x + i * c + 14, t + d - 29, c - 28, 23}, keyName(settings.keyFor(danceAction(i))),
                         alpha(p.panel, 204), alpha(lane, 140), p.text);
     }

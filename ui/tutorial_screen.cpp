@@ -1,5 +1,7 @@
 #include "ui/tutorial_screen.h"
 
+#include <algorithm>
+
 #include "core/input_actions.h"
 
 namespace kestrove {
@@ -23,14 +25,16 @@ void drawButtonText(const char* text, const UiRow& row, Color colour) {
 
 }  // namespace
 
-std::vector<UiRow> tutorialLayoutFor(int height) {
-    const float y = static_cast<float>(height - 172);
-    return {{98, y, 220, 44, 0}, {332, y, 140, 44, 1}};
-}
+namespace {
 
-std::vector<UiRow> tutorialLayout() { return tutorialLayoutFor(GetScreenHeight()); }
+struct SourceLine {
+    float y;
+    int size;
+    int colour;
+    std::string text;
+};
 
-std::vector<TutorialLine> tutorialLines(const Settings& settings) {
+std::vector<SourceLine> sourceLines(const Settings& settings) {
     return {
         {166, 22, 0, "Read the stream into the receptors. Hit each note as it lands."},
         {218, 20, 2, "Singleplayer dance keys: " + keysOf(settings, InputAction::P1DanceLeft)},
@@ -46,19 +50,60 @@ std::vector<TutorialLine> tutorialLines(const Settings& settings) {
     };
 }
 
+}  // namespace
+
+TutorialPage tutorialPageFor(const Settings& settings, int width, int height) {
+    const float maxWidth = static_cast<float>(width) - 98 - 98;
+    const std::vector<SourceLine> source = sourceLines(settings);
+    std::vector<std::vector<std::string>> wrapped;
+    float extra = 0;  // the height the wrapped lines add
+    for (const SourceLine& line : source) {
+        wrapped.push_back(wrapText(line.text, line.size, maxWidth));
+        extra += static_cast<float>(wrapped.back().size() - 1) * static_cast<float>(line.size + 6);
+    }
+    // The gaps between lines close up (to no less than 60 %) so the wrapped
+    // text still ends above the buttons; past that the buttons move down.
+    const float first = source.front().y;
+    const float span = source.back().y - first;
+    const float room = static_cast<float>(height - 172 - 14) - static_cast<float>(source.back().size) - extra - first;
+    const float squeeze = std::clamp(room / span, 0.6f, 1.0f);
+    TutorialPage page;
+    float pushed = 0;
+    float bottom = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const SourceLine& line = source[i];
+        const float pitch = static_cast<float>(line.size) + 6;
+        const float y = first + (line.y - first) * squeeze + pushed;
+        for (size_t k = 0; k < wrapped[i].size(); ++k) {
+            page.lines.push_back({y + pitch * static_cast<float>(k), line.size, line.colour, wrapped[i][k]});
+        }
+        pushed += pitch * static_cast<float>(wrapped[i].size() - 1);
+        bottom = page.lines.back().y + static_cast<float>(line.size);
+    }
+    const float y = std::max(static_cast<float>(height - 172), bottom + 14);
+    page.buttons = {{98, y, 220, 44, 0}, {332, y, 140, 44, 1}};
+    return page;
+}
+
+std::vector<UiRow> tutorialLayout(const Settings& settings) {
+    return tutorialPageFor(settings, GetScreenWidth(), GetScreenHeight()).buttons;
+}
+
 void drawTutorialScreen(const Settings& settings, std::string_view statusLine) {
     const UiPalette p = uiPalette(settings);
     const float W = static_cast<float>(GetScreenWidth());
     const float H = static_cast<float>(GetScreenHeight());
     drawBackdrop(settings, "Tutorial", statusLine);
-    drawPanel({64, 132, std::max(0.0f, W - 128), std::max(0.0f, H - 230)}, colorWithAlpha(p.panel, 244 / 255.0f),
+    const TutorialPage page = tutorialPageFor(settings, GetScreenWidth(), GetScreenHeight());
+    const float panelHeight = std::max(H - 230, page.buttons[0].y + 44 + 14 - 132);
+    drawPanel({64, 132, std::max(0.0f, W - 128), panelHeight}, colorWithAlpha(p.panel, 244 / 255.0f),
               colorWithAlpha(p.text, 63 / 255.0f));
     const Color colours[] = {p.text, p.accent, p.accentAlt};
-    for (const TutorialLine& line : tutorialLines(settings)) {
+    for (const TutorialLine& line : page.lines) {
         DrawTextEx(GetFontDefault(), line.text.c_str(), {98, line.y}, static_cast<float>(line.size), 1,
                    colours[line.colour]);
     }
-    const std::vector<UiRow> buttons = tutorialLayout();
+    const std::vector<UiRow>& buttons = page.buttons;
     drawPanel(rowRect(buttons[0]), p.panelRaised, p.accentAlt);
     drawButtonText("Start Singleplayer", buttons[0], p.text);
     drawPanel(rowRect(buttons[1]), colorWithAlpha(p.panelRaised, 173 / 255.0f), colorWithAlpha(p.text, 56 / 255.0f));

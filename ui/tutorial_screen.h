@@ -11,18 +11,25 @@
 
 namespace kestrove {
 
-// Index 0 "Start Singleplayer" {98, H - 172, 220, 44}, index 1 "Back" {332, H - 172, 140, 44}.
-std::vector<UiRow> tutorialLayoutFor(int height);
-std::vector<UiRow> tutorialLayout();  // current window
-
-// The page's lines top to bottom; the key lines name the keys now bound.
+// One line of the page as drawn at x 98.
 struct TutorialLine {
     float y = 0;
     int size = 0;
     int colour = 0;  // 0 text, 1 accent, 2 accentAlt
     std::string text;
 };
-std::vector<TutorialLine> tutorialLines(const Settings& settings);
+
+// The page for a window: its lines top to bottom, the key lines naming the
+// keys now bound, and its two buttons, index 0 "Start Singleplayer"
+// {98, H - 172, 220, 44} and index 1 "Back" {332, H - 172, 140, 44}. A line
+// too wide for the panel wraps and pushes the rest down; the buttons move
+// below the text when it would reach them.
+struct TutorialPage {
+    std::vector<TutorialLine> lines;
+    std::vector<UiRow> buttons;
+};
+TutorialPage tutorialPageFor(const Settings& settings, int width, int height);
+std::vector<UiRow> tutorialLayout(const Settings& settings);  // the buttons in the current window
 
 void drawTutorialScreen(const Settings& settings, std::string_view statusLine);
 

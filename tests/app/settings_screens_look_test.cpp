@@ -70,7 +70,7 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
 
     h.app->screen = Screen::Tutorial;
     shot(h, "tutorial");
-    expectInside(tutorialLayout(), width, height, "tutorial");
+    expectInside(tutorialLayout(h.app->settings), width, height, "tutorial");
 
     h.app->screen = Screen::Assets;
     h.app->settings.activeNoteskinPack = "neon-bars";
