@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_flows.h"
+#include "ui/first_run_setup.h"
+#include "ui/main_menu.h"
 #include "app_harness.h"
 #include "ui/song_select_layout.h"
 #include "content/replay_store.h"
@@ -106,9 +108,9 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
     h.writeSetupDone();
     h.start();
     h.tap(KEY_UP);
-    EXPECT_EQ(h.app->mainMenu.selectedItem, 7);
+    EXPECT_EQ(h.app->mainMenuItem, 7);
     h.tap(KEY_DOWN);
-    EXPECT_EQ(h.app->mainMenu.selectedItem, 0);
+    EXPECT_EQ(h.app->mainMenuItem, 0);
     struct Case {
         int item;
         const char* status;
@@ -118,16 +120,16 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
                           Case{4, "The Song Collections screen is not there yet."},
                           Case{5, "The Assets screen is not there yet."},
                           Case{6, "The Settings screen is not there yet."}}) {
-        h.click(mainMenuLayout(GetScreenWidth())[static_cast<size_t>(c.item)]);
+        h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[static_cast<size_t>(c.item)]);
         EXPECT_EQ(h.screen(), Screen::MainMenu);
-        EXPECT_EQ(h.app->mainMenu.selectedItem, c.item);
+        EXPECT_EQ(h.app->mainMenuItem, c.item);
         EXPECT_EQ(h.status(), c.status);
     }
-    h.click(mainMenuLayout(GetScreenWidth())[1]);
+    h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[1]);
     EXPECT_EQ(h.screen(), Screen::SongSelect);
     EXPECT_EQ(h.app->playMode, MatchMode::BotBattle);
     h.app->screen = Screen::MainMenu;
-    h.app->mainMenu.selectedItem = 7;
+    h.app->mainMenuItem = 7;
     h.tap(KEY_ENTER);
     EXPECT_FALSE(h.running);  // Quit: the frame is drawn, then the loop ends
 }
