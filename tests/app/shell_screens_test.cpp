@@ -153,6 +153,26 @@ TEST(FirstRunStep, RowsSetUpTheLibraryAndLeaveForTheMainMenu) {
     EXPECT_NE(readFile(h.dataDir / "settings.ini").find("setupComplete=1"), std::string::npos);
 }
 
+TEST(FirstRunStep, ScanRunsInTheBackgroundWhileFramesGoOn) {
+    AppHarness h;
+    writeFile(h.temp.path / "mine" / "a" / "a.sm", shortSong("Mine A"));
+    writeFile(h.temp.path / "mine" / "b" / "b.sm", shortSong("Mine B"));
+    writeFile(h.dataDir / "settings.ini", "autoScanLibraries=1\nsongLibraryPaths=" + (h.temp.path / "mine").string() + "\n");
+    h.start();
+    ASSERT_EQ(h.screen(), Screen::FirstRunSetup);
+    h.tap(KEY_ENTER);
+    EXPECT_TRUE(h.app->settings.setupComplete);
+    int frames = 0;
+    while (h.app->libraryScan.running && frames < 600) {
+        h.frame();
+        ++frames;
+    }
+    EXPECT_FALSE(h.app->libraryScan.running);
+    EXPECT_EQ(h.app->library.entries.size(), 2u);
+    EXPECT_NE(h.status().find("2 new"), std::string::npos) << h.status();
+    EXPECT_EQ(h.screen(), Screen::FirstRunSetup);
+}
+
 TEST(FirstRunStep, OpenSettingsKeepsSetupAndSaysTheScreenIsMissing) {
     AppHarness h;
     h.start();
