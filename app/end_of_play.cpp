@@ -6,6 +6,7 @@
 #include "app/play_start.h"
 #include "online/score_upload.h"
 #include "ui/pause_menu.h"
+#include "ui/results_screen.h"
 #include "content/chart_display_name.h"
 #include "core/text.h"
 #include "platform/rl/raylib.h"
@@ -183,7 +184,7 @@ void stepPause(AppState& app) {
     }
     app.pauseRow = clampIndex(app.pauseRow, 4);
     const std::optional<int> row =
-        stepRowMenu(app, app.pauseRow, 4, pauseMenuLayout());
+        stepRowMenu(app, app.pauseRow, pauseMenuLayout());
     if (!row) return;
     switch (*row) {
         case 0:
@@ -216,7 +217,7 @@ void stepPause(AppState& app) {
 void stepResults(AppState& app) {
     app.resultsRow = clampIndex(app.resultsRow, 3);
     const std::optional<int> row =
-        stepRowMenu(app, app.resultsRow, 3, resultsLayout(GetScreenWidth(), GetScreenHeight()));
+        stepRowMenu(app, app.resultsRow, resultsLayout());
     if (!row) return;
     const bool mayContinue = canContinue(app);
     if (*row == 0) {

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "ui/keybind_editor.h"
+#include "ui/key_layout_panel.h"
+#include "ui/color_alpha.h"
 
 namespace kestrove {
 
 namespace {
 
 constexpr float kTop = 154;
-
-Color alpha(Color color, int byte) { return colorWithAlpha(color, static_cast<float>(byte) / 255.0f); }
 
 std::string packText(const std::string& id) { return id.empty() ? "Default" : id; }
 
@@ -84,7 +83,7 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
     const Rectangle noteBox{ix, previewCard.y + previewCard.height + 12, cw, 14 + 17.0f * static_cast<float>(note.size())};
     const Rectangle panel{px, kTop, g.panelWidth, noteBox.y + noteBox.height + 16 - kTop};
 
-    drawPanel(panel, alpha(p.panel, 244), alpha(p.accentAlt, 76));
+    drawPanel(panel, withAlpha255(p.panel, 244), withAlpha255(p.accentAlt, 76));
     drawTextAt("Skin Library", ix, 176, 24, p.text);
     for (size_t i = 0; i < hint.size(); ++i) drawTextAt(hint[i], ix, 214 + 19.0f * i, 15, p.textDim);
 
@@ -93,7 +92,7 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
     const size_t installed = kind.setting ? catalog.packsOfType(kind.type).size() : 0;
     const std::optional<AssetPack> active = setting.empty() ? std::nullopt : catalog.findById(setting);
 
-    drawPanel(activeCard, alpha(p.panelRaised, 183), alpha(p.text, 51));
+    drawPanel(activeCard, withAlpha255(p.panelRaised, 183), withAlpha255(p.text, 51));
     const float ax = ix + 18;
     const float aw = cw - 36;
     const std::string count = std::to_string(installed) + " installed";
@@ -105,13 +104,13 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
     drawTextAt(fitText(author, 16, aw), ax, activeCard.y + 72, 16, p.accentAlt);
 
     // Tall enough for the key layout panel to show its key buttons.
-    drawPanel(previewCard, alpha(p.panelRaised, 140), alpha(p.text, 45));
+    drawPanel(previewCard, withAlpha255(p.panelRaised, 140), withAlpha255(p.text, 45));
     drawTextAt("Preview", ax, previewCard.y + 10, 15, p.textDim);
     drawKeyLayoutPanel(settings, {ax, previewCard.y + 32, aw, 120}, p);
     drawTextAt(fitText("Left/right or click a row side to cycle. Enter cycles forward.", 14, aw), ax,
                previewCard.y + 157, 14, p.textDim);
 
-    drawPanel(noteBox, alpha(p.panelRaised, 91), alpha(p.accent, 51));
+    drawPanel(noteBox, withAlpha255(p.panelRaised, 91), withAlpha255(p.accent, 51));
     for (size_t i = 0; i < note.size(); ++i) drawTextAt(note[i], ix + 12, noteBox.y + 8 + 17.0f * i, 13, p.textDim);
 }
 

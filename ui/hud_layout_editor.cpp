@@ -7,12 +7,11 @@
 #include "ui/board_layout.h"
 #include "ui/hud_layout.h"
 #include "ui/ui_kit.h"
+#include "ui/color_alpha.h"
 
 namespace kestrove {
 
 namespace {
-
-Color alpha(Color color, int byte) { return colorWithAlpha(color, static_cast<float>(byte) / 255.0f); }
 
 void roundedOutline(Rectangle rect, float thickness, Color color) {
     DrawRectangleRoundedLinesEx(rect, 0.08f, 8, thickness, color);
@@ -38,15 +37,15 @@ void drawSampleBoard(const Settings& s, const UiPalette& p, const HudLayout& L) 
         const int lane = i % 4;
         const Vector2 centre{N.x + (lane + 0.5f) * lw, sy + (ry - sy) * kProgress[i]};
         drawNoteGlyph(centre, static_cast<Direction>(lane), std::min(0.62f * lw, 42.0f), fills[i % 3],
-                      alpha(p.text, 224), 0.88f, shape);
+                      withAlpha255(p.text, 224), 0.88f, shape);
     }
     if (s.showReceptors) {
         for (int lane = 0; lane < 4; ++lane) {
             const float cx = N.x + (lane + 0.5f) * lw;
             const Rectangle plate{cx - 0.38f * lw, ry - 0.26f * lw, 0.76f * lw, 0.52f * lw};
-            DrawRectangleRounded(plate, 0.08f, 8, alpha(p.panelRaised, 209));
-            roundedOutline(plate, 2, alpha(p.text, 51));
-            drawNoteGlyph({cx, ry}, static_cast<Direction>(lane), std::min(0.54f * lw, 38.0f), alpha(p.panel, 61),
+            DrawRectangleRounded(plate, 0.08f, 8, withAlpha255(p.panelRaised, 209));
+            roundedOutline(plate, 2, withAlpha255(p.text, 51));
+            drawNoteGlyph({cx, ry}, static_cast<Direction>(lane), std::min(0.54f * lw, 38.0f), withAlpha255(p.panel, 61),
                           p.accentAlt, 0.92f, shape);
         }
     }
@@ -56,10 +55,10 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
     if (s.showGameplayHeader) {
         const Rectangle h = L.rectOf(HudElement::GameplayHeader);
         drawTextAt("KESTROVE", h.x, h.y, 28, p.text);
-        drawTextAt("Sample chart / Dance single", h.x, h.y + 38, 18, alpha(p.text, 178));
+        drawTextAt("Sample chart / Dance single", h.x, h.y + 38, 18, withAlpha255(p.text, 178));
         drawTextAt(scrollSpeedLabel(s) + " " + scrollDirectionName(s.scrollDirection), h.x, h.y + 64, 18, p.accentAlt);
     }
-    const Color fill = alpha(p.panel, 244);
+    const Color fill = withAlpha255(p.panel, 244);
     if (s.showHealthHud) {
         const Rectangle r = L.rectOf(HudElement::Health);
         drawButton(r, "Health 84", "", fill, p.text, p.accentAlt);
@@ -71,8 +70,8 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
         // The column is too narrow for the sample sub-label on one line: two fitted lines instead.
         drawButton(r, "KPS 8.4", "", fill, p.text, p.text);
         const int sub = fitFontSize("WIFE 98.12%", 15, static_cast<int>(r.width - 16));
-        drawTextCentered("256x", {r.x + 8, r.y + r.height / 2 - 20, r.width - 16, 20}, sub, alpha(p.text, 198));
-        drawTextCentered("WIFE 98.12%", {r.x + 8, r.y + r.height / 2, r.width - 16, 20}, sub, alpha(p.text, 198));
+        drawTextCentered("256x", {r.x + 8, r.y + r.height / 2 - 20, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
+        drawTextCentered("WIFE 98.12%", {r.x + 8, r.y + r.height / 2, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
         const float cx = r.x + 8 + (r.width - 16) / 2;
         drawTextCentered("MV 180  PF 52", {cx - 60, r.y + 117, 120, 12}, 12, p.accentAlt);
         drawTextCentered("GR 12  BD 1", {cx - 60, r.y + 141, 120, 12}, 12, p.accent);
@@ -81,7 +80,7 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
         const Rectangle r = L.rectOf(HudElement::Burst);
         drawButton(r, "Burst", "", fill, p.text, p.text);
         const Rectangle track{r.x + r.width / 2 - 8, r.y + 54, 16, std::max(0.0f, r.height - 74)};
-        DrawRectangleRec(track, alpha(p.panelRaised, 209));
+        DrawRectangleRec(track, withAlpha255(p.panelRaised, 209));
         DrawRectangleRec({track.x, track.y + track.height * 0.28f, track.width, track.height * 0.72f}, p.accentAlt);
     }
     if (s.showJudgementHud) {
@@ -98,7 +97,7 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
         }
         if (s.showJudgementTimingText) {
             drawTextCentered("3ms Early", L.rectOf(HudElement::TimingText), static_cast<int>(15 * scale),
-                             alpha(p.text, 198));
+                             withAlpha255(p.text, 198));
         }
         if (s.showTimingBar) {
             const Rectangle bar = L.rectOf(HudElement::TimingBar);
@@ -112,13 +111,13 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
     }
     if (s.showPlayerMessages) {
         drawTextCentered("Nice timing", L.rectOf(HudElement::PlayerMessage), 20, p.text);
-        drawTextCentered("Opponent ready", L.rectOf(HudElement::OpponentMessage), 18, alpha(p.text, 168));
+        drawTextCentered("Opponent ready", L.rectOf(HudElement::OpponentMessage), 18, withAlpha255(p.text, 168));
     }
     if (s.showJunkLabels) {
         const Rectangle r = L.rectOf(HudElement::JunkLabel);
-        DrawRectangleRounded(r, 0.42f, 8, alpha(p.panel, 183));
-        DrawRectangleRoundedLinesEx(r, 0.42f, 8, 1, alpha(p.text, 56));
-        drawTextCentered("junk 4  inc 1   Left 2   Down 1   Up   Right 1", r, 11, alpha(p.text, 183));
+        DrawRectangleRounded(r, 0.42f, 8, withAlpha255(p.panel, 183));
+        DrawRectangleRoundedLinesEx(r, 0.42f, 8, 1, withAlpha255(p.text, 56));
+        drawTextCentered("junk 4  inc 1   Left 2   Down 1   Up   Right 1", r, 11, withAlpha255(p.text, 183));
     }
 }
 
@@ -126,7 +125,7 @@ void drawOutlines(const Settings& s, const UiPalette& p, int selected, int dragg
     for (const HudElementEntry& entry : hudElementEntries(s)) {
         if (!entry.visible) continue;
         const int id = static_cast<int>(entry.element);
-        Color colour = alpha(p.text, 91);
+        Color colour = withAlpha255(p.text, 91);
         float width = 1.5f;
         if (id == dragged && !draggingRow) {
             colour = p.accentAlt;
@@ -144,15 +143,15 @@ void drawOutlines(const Settings& s, const UiPalette& p, int selected, int dragg
 
 void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W, float H) {
     const Rectangle panel{W - 306, 116, 262, std::max(0.0f, H - 204)};
-    DrawRectangleRounded(panel, 0.08f, 8, alpha(p.panel, 249));
-    roundedOutline(panel, 2, alpha(p.accentAlt, 107));
+    DrawRectangleRounded(panel, 0.08f, 8, withAlpha255(p.panel, 249));
+    roundedOutline(panel, 2, withAlpha255(p.accentAlt, 107));
     drawTextAt("HUD Layout", W - 288, 126, 24, p.text);
     drawTextAt("Drag rows onto the play screen.", W - 288, 153, 14, p.textDim);
     for (const UiRow& row : hudLayoutEditorLayout()) {
         const HudElement element = static_cast<HudElement>(row.index);
         const bool on = row.index == selected;
-        DrawRectangleRounded(rowRect(row), 0.08f, 8, on ? p.panelRaised : alpha(p.panelRaised, 147));
-        roundedOutline(rowRect(row), 2, on ? p.accent : alpha(p.text, 40));
+        DrawRectangleRounded(rowRect(row), 0.08f, 8, on ? p.panelRaised : withAlpha255(p.panelRaised, 147));
+        roundedOutline(rowRect(row), 2, on ? p.accent : withAlpha255(p.text, 40));
         drawTextAt(fitText(hudElementName(element), 15, row.width - 88), row.x + 12, row.y + (row.height - 16) / 2, 15, p.text);
         const bool visible = isHudElementVisible(s, element);
         const char* state = element == HudElement::Notefield ? "Move" : (visible ? "On" : "Off");
@@ -190,7 +189,7 @@ void drawHudLayoutEditorScreen(const Settings& settings, int selectedElement, in
     if (draggingRow && draggedElement >= 0) {
         const Vector2 m = GetMousePosition();
         const Rectangle label{m.x - 80, m.y - 18, 160, 36};
-        DrawRectangleRounded(label, 0.08f, 8, alpha(p.panelRaised, 209));
+        DrawRectangleRounded(label, 0.08f, 8, withAlpha255(p.panelRaised, 209));
         roundedOutline(label, 2, p.accentAlt);
         const std::string name = hudElementName(static_cast<HudElement>(draggedElement));
         const float tw = static_cast<float>(MeasureText(name.c_str(), 16));

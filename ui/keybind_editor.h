@@ -1,5 +1,4 @@
-// The keybind editor screen (the 31 input actions with their keys) and the
-// "P1 Key Layout" panel of player one's lane keys that other menus draw too.
+// The keybind editor screen: the 31 input actions with their keys.
 #pragma once
 
 #include <string_view>
@@ -16,9 +15,5 @@ std::vector<UiRow> keybindEditorLayoutFor(int width, int height, int selectedRow
 std::vector<UiRow> keybindEditorLayout(int selectedRow);  // current window
 
 void drawKeybindEditorScreen(const Settings& settings, int selectedRow, bool capturing, std::string_view statusLine);
-
-// Player one's dance keys as four lane columns, and beside them the attack and
-// defense keys when the panel is at least 620 px wide.
-void drawKeyLayoutPanel(const Settings& settings, Rectangle rect, const UiPalette& palette);
 
 }  // namespace kestrove

@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "core/option_names.h"
 #include "ui/quick_mods.h"
+#include "ui/color_alpha.h"
 
 namespace kestrove {
 
@@ -247,8 +248,8 @@ void drawSettingsMenuScreen(const Settings& settings, int category, int selected
     const std::string name = settingsCategoryName(category);
     drawBackdrop(settings, inCategory ? "Settings / " + name : "Settings", statusLine);
     const PanelBox panel = mainPanel(W);
-    drawPanel({panel.x, 122, panel.width, static_cast<float>(H - 230)}, colorWithAlpha(p.panel, 244 / 255.0f),
-              colorWithAlpha(p.text, 61 / 255.0f));
+    drawPanel({panel.x, 122, panel.width, static_cast<float>(H - 230)}, withAlpha255(p.panel, 244),
+              withAlpha255(p.text, 61));
 
     auto drawTile = [&](const UiRow& row, float drawnHeight, bool selected, float barHeight) {
         const Rectangle rect{row.x, row.y, row.width, drawnHeight};
@@ -256,7 +257,7 @@ void drawSettingsMenuScreen(const Settings& settings, int category, int selected
             drawPanel(rect, p.panelRaised, p.accent);
             DrawRectangleRounded({rect.x + 8, rect.y + (drawnHeight - barHeight) / 2, 5, barHeight}, 0.8f, 4, p.accent);
         } else {
-            drawPanel(rect, colorWithAlpha(p.panelRaised, 122 / 255.0f), colorWithAlpha(p.text, 40 / 255.0f));
+            drawPanel(rect, withAlpha255(p.panelRaised, 122), withAlpha255(p.text, 40));
         }
     };
     const float textWidth = panel.width - 44 - 40;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/input_actions.h"
+#include "ui/color_alpha.h"
 
 namespace kestrove {
 
@@ -96,8 +97,8 @@ void drawTutorialScreen(const Settings& settings, std::string_view statusLine) {
     drawBackdrop(settings, "Tutorial", statusLine);
     const TutorialPage page = tutorialPageFor(settings, GetScreenWidth(), GetScreenHeight());
     const float panelHeight = std::max(H - 230, page.buttons[0].y + 44 + 14 - 132);
-    drawPanel({64, 132, std::max(0.0f, W - 128), panelHeight}, colorWithAlpha(p.panel, 244 / 255.0f),
-              colorWithAlpha(p.text, 63 / 255.0f));
+    drawPanel({64, 132, std::max(0.0f, W - 128), panelHeight}, withAlpha255(p.panel, 244),
+              withAlpha255(p.text, 63));
     const Color colours[] = {p.text, p.accent, p.accentAlt};
     for (const TutorialLine& line : page.lines) {
         DrawTextEx(GetFontDefault(), line.text.c_str(), {98, line.y}, static_cast<float>(line.size), 1,
@@ -106,7 +107,7 @@ void drawTutorialScreen(const Settings& settings, std::string_view statusLine) {
     const std::vector<UiRow>& buttons = page.buttons;
     drawPanel(rowRect(buttons[0]), p.panelRaised, p.accentAlt);
     drawButtonText("Start Singleplayer", buttons[0], p.text);
-    drawPanel(rowRect(buttons[1]), colorWithAlpha(p.panelRaised, 173 / 255.0f), colorWithAlpha(p.text, 56 / 255.0f));
+    drawPanel(rowRect(buttons[1]), withAlpha255(p.panelRaised, 173), withAlpha255(p.text, 56));
     drawButtonText("Back", buttons[1], p.text);
 }
 

@@ -224,7 +224,7 @@ inline void playOn(AppHarness& h, bool pressNotes, int maxFrames = 1200) {
 
 // From the main menu: the first song of song select started in `item`'s mode.
 inline void startFirstSong(AppHarness& h, int item = 0) {
-    h.app->mainMenu.selectedItem = item;
+    h.app->mainMenuItem = item;
     h.tap(KEY_ENTER);
     ASSERT_EQ(h.screen(), Screen::SongSelect);
     h.tap(KEY_ENTER);

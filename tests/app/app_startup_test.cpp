@@ -4,6 +4,7 @@
 
 #include "app/app_lifecycle.h"
 #include "app_harness.h"
+#include "ui/performance_overlay.h"
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
 
@@ -44,7 +45,7 @@ TEST(AppStartup, FrameCapIsTheMonitorRateOnlyAbove120Hz) {
         int cap;
     };
     for (const Case& c : {Case{0, 180}, Case{60, 180}, Case{120, 180}, Case{144, 144}, Case{240, 240}}) {
-        EXPECT_EQ(frameCapForRefreshRate(c.refresh), c.cap) << c.refresh;
+        EXPECT_EQ(frameCapFor(c.refresh), c.cap) << c.refresh;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/end_of_play.h"
 #include "app_harness.h"
+#include "ui/results_screen.h"
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
 
@@ -120,7 +121,7 @@ TEST(PlayFlow, ResultsRowsRetryOrGoToTheMainMenu) {
     startFirstSong(h);
     playOn(h, false);
     ASSERT_EQ(h.screen(), Screen::Results);
-    h.click(resultsLayout(GetScreenWidth(), GetScreenHeight())[1]);
+    h.click(resultsLayout()[1]);
     EXPECT_EQ(h.screen(), Screen::Gameplay);
     EXPECT_EQ(h.status(), "Playing Alpha");
     EXPECT_TRUE(h.app->replays.recording.has_value());

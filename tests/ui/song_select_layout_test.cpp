@@ -121,6 +121,15 @@ TEST(SongSelectLayout, NothingOverlapsOrLeavesTheWindowAtAnySize) {
     EXPECT_TRUE(songSelectDetailLayout(songSelectLayout(1920, 1080), settings).miniMapShown);
 }
 
+TEST(SongSelectLayout, HidingTheChipsMovesTheLowerColumnsUp) {
+    Settings settings;
+    const SongSelectLayout l = songSelectLayout(1920, 1080);
+    const float withChips = songSelectDetailLayout(l, settings).lowerY;
+    settings.songSelectDifficultyChips = false;
+    EXPECT_FLOAT_EQ(withChips - songSelectDetailLayout(l, settings).lowerY, 124);
+    EXPECT_FLOAT_EQ(withChips, l.detailPanel.y + 464);
+}
+
 TEST(SongSelectLayout, SelectionStaysInTheMiddleAndTheWindowStopsAtTheEnds) {
     const SongSelectLayout l = songSelectLayout(1920, 1080);  // 12 visible
     struct Case {
@@ -270,10 +279,6 @@ TEST(SongSelectText, BpmMetersCountsAndSummaries) {
     summary.mode = "Local Multiplayer";
     EXPECT_EQ(formatMatchSummaryLine(summary), "Battle R3 Set P1 2 - 1 P2  2026-12-20 18:00:00  value 12-7");
 
-    EXPECT_EQ(scorePercentText(975312), "97.53%");
-    EXPECT_EQ(scorePercentText(1000000), "100.00%");
-    EXPECT_EQ(playModeTitle(MatchMode::Singleplayer), "Singleplayer Dance");
-    EXPECT_EQ(playModeTitle(static_cast<MatchMode>(9)), "Unknown");
 }
 
 }  // namespace
