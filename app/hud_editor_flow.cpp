@@ -114,7 +114,9 @@ void stepHudLayoutEditor(AppState& app) {
                            {pointer.x - e.grabOffset.x, pointer.y - e.grabOffset.y});
         }
     }
-    if (IsMouseButtonReleased(MOUSE_BUTTON_LEFT)) release(app, e, pointer);
+    // A press and release inside one frame reports no release; a drag whose
+    // button is no longer held ends here too instead of hanging on.
+    if (IsMouseButtonReleased(MOUSE_BUTTON_LEFT) || !IsMouseButtonDown(MOUSE_BUTTON_LEFT)) release(app, e, pointer);
 }
 
 }  // namespace kestrove
