@@ -79,7 +79,9 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
     const std::vector<std::string> note =
         wrapText("Asset packs support manifest.ini with type=noteskin, type=board-skin, or type=sfx.", 13, cw - 24);
     const Rectangle activeCard{ix, std::max(250.0f, 214 + 19.0f * static_cast<float>(hint.size()) + 8), cw, 108};
-    const Rectangle previewCard{ix, activeCard.y + activeCard.height + 12, cw, 178};
+    // A tall window gives the key layout panel room for its lane glyphs.
+    const float keyPanelHeight = GetScreenHeight() >= 900 ? 170.0f : 120.0f;
+    const Rectangle previewCard{ix, activeCard.y + activeCard.height + 12, cw, keyPanelHeight + 58};
     const Rectangle noteBox{ix, previewCard.y + previewCard.height + 12, cw, 14 + 17.0f * static_cast<float>(note.size())};
     const Rectangle panel{px, kTop, g.panelWidth, noteBox.y + noteBox.height + 16 - kTop};
 
@@ -106,9 +108,9 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
     // Tall enough for the key layout panel to show its key buttons.
     drawPanel(previewCard, withAlpha255(p.panelRaised, 140), withAlpha255(p.text, 45));
     drawTextAt("Preview", ax, previewCard.y + 10, 15, p.textDim);
-    drawKeyLayoutPanel(settings, {ax, previewCard.y + 32, aw, 120}, p);
+    drawKeyLayoutPanel(settings, {ax, previewCard.y + 32, aw, keyPanelHeight}, p);
     drawTextAt(fitText("Left/right or click a row side to cycle. Enter cycles forward.", 14, aw), ax,
-               previewCard.y + 157, 14, p.textDim);
+               previewCard.y + keyPanelHeight + 37, 14, p.textDim);
 
     drawPanel(noteBox, withAlpha255(p.panelRaised, 91), withAlpha255(p.accent, 51));
     for (size_t i = 0; i < note.size(); ++i) drawTextAt(note[i], ix + 12, noteBox.y + 8 + 17.0f * i, 13, p.textDim);
