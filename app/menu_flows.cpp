@@ -12,16 +12,10 @@ namespace kestrove {
 
 namespace {
 
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void refuseUnbuilt(AppState& app, Screen screen) {
     app.social.open = false;
     app.statusLine = screenNotThereYetText(screen);
-    missBeep(app);
+    playRefusal(app);
 }
 
 void openScreen(AppState& app, Screen screen) {
