@@ -40,6 +40,8 @@ struct IntegerGrammar {
 
 // Digits from the start, the rest ignored: "12abc" is 12; " 5" and "+5" are not numbers.
 inline constexpr IntegerGrammar kLeadingIntegerGrammar{false, false, true};
+// Blanks first, then as kLeadingIntegerGrammar: " 12abc" is 12; "+5" is not a number.
+inline constexpr IntegerGrammar kTrimmedIntegerGrammar{true, false, true};
 // The whole text, blanks around it allowed: " 12 " is 12; "12abc" and "+5" are not numbers.
 inline constexpr IntegerGrammar kWholeIntegerGrammar{true, false, false};
 // As a stream extraction reads: blanks, either sign, digits, the rest ignored.
@@ -48,6 +50,12 @@ inline constexpr IntegerGrammar kStreamIntegerGrammar{true, true, true};
 // The integer the grammar reads, in the 64-bit range; empty otherwise.
 // `consumed` receives the bytes up to the end of the digits.
 std::optional<int64_t> readInteger(std::string_view text, const IntegerGrammar& grammar, size_t* consumed = nullptr);
+
+// readInteger with kLeadingIntegerGrammar, for callers that read a run of
+// digits and need its length.
+inline std::optional<int64_t> parseInt64Prefix(std::string_view text, size_t* consumed = nullptr) {
+    return readInteger(text, kLeadingIntegerGrammar, consumed);
+}
 
 // The same limited to the 32-bit range.
 std::optional<int32_t> readInteger32(std::string_view text, const IntegerGrammar& grammar);

@@ -60,7 +60,7 @@ void readTimingPoint(std::string_view line, std::vector<OsuTimingPoint>& points)
     if (fields.size() < 2) return;
     const double time = parseChartDoubleOr(trimView(fields[0]), 0);
     const double beatLength = parseChartDoubleOr(trimView(fields[1]), 0);
-    const int32_t uninherited = fields.size() >= 7 ? parseIntOr(trimView(fields[6]), 1) : 1;
+    const int32_t uninherited = fields.size() >= 7 ? parseIntOr(fields[6], 1, kTrimmedIntegerGrammar) : 1;
     // A beat length so small that its tempo overflows is as unusable as a negative one.
     if (uninherited != 1 || !(beatLength > 0) || !std::isfinite(60000.0 / beatLength)) return;
     points.push_back({time, beatLength});
@@ -69,9 +69,9 @@ void readTimingPoint(std::string_view line, std::vector<OsuTimingPoint>& points)
 std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& beats, double leadIn) {
     const auto fields = splitChartFields(line, ',');
     if (fields.size() < 5) return std::nullopt;
-    const int32_t x = parseIntOr(trimView(fields[0]), 0);
-    const int32_t start = parseIntOr(trimView(fields[2]), 0);
-    const int32_t type = parseIntOr(trimView(fields[3]), 0);
+    const int32_t x = parseIntOr(fields[0], 0, kTrimmedIntegerGrammar);
+    const int32_t start = parseIntOr(fields[2], 0, kTrimmedIntegerGrammar);
+    const int32_t type = parseIntOr(fields[3], 0, kTrimmedIntegerGrammar);
     const bool circle = (type & 1) != 0;
     const bool hold = (type & 128) != 0;
     if (!circle && !hold) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& bea
     if (hold && fields.size() >= 6) {
         const auto parts = splitChartFields(fields[5], ':');
         if (!parts.empty()) {
-            const int32_t end = parseIntOr(trimView(parts[0]), start);
+            const int32_t end = parseIntOr(parts[0], start, kTrimmedIntegerGrammar);
             if (end > start) {
                 note.endBeat = osuBeatAt(beats, end);
                 note.endTime = end / 1000.0 + leadIn;

@@ -258,13 +258,14 @@ float GetMusicTimePlayed(Music music) {
     if (!s || s->decoder.sampleRate <= 0) return 0.0f;
     std::uint64_t frame = s->playedFrame;
     if (hasSource(s) && !s->queue.empty()) {
-        std::uint64_t offset = 0;
+        // The offset is read before the state: a source that runs dry between
+        // the two reads is then seen as dry, never as back at offset 0, which
+        // would make the played time step back for a moment.
+        ALint at = 0;
+        alGetSourcei(s->audio.source, AL_SAMPLE_OFFSET, &at);
+        std::uint64_t offset = static_cast<std::uint64_t>(std::max(at, 0));
         if (s->playing && !s->paused && sourceState(*s) != AL_PLAYING) {
             offset = UINT64_MAX;  // ran dry before the next update: everything queued has played
-        } else {
-            ALint at = 0;
-            alGetSourcei(s->audio.source, AL_SAMPLE_OFFSET, &at);
-            offset = static_cast<std::uint64_t>(std::max(at, 0));
         }
         // The offset counts from the head of the queue; find the buffer it falls in.
         frame = s->queue.front().startFrame;

@@ -21,41 +21,43 @@ TEST(ReaderGrammars, EveryIntegerGrammarReadsItsOwnLeniencies) {
     struct Case {
         const char* text;
         Int leading32;  // parseIntOr: files, replies, settings.ini
+        Int trimmed32;  // chart files' fields
         Int whole32;    // a whole field, blanks around it
         Int stream32;   // the LAN protocol
         Int leading64;  // match-state sequence numbers and clocks
     };
     const Case cases[] = {
-        {"42", 42, 42, 42, 42},
-        {"007", 7, 7, 7, 7},
-        {"-0", 0, 0, 0, 0},
-        {"12abc", 12, kNone, 12, 12},
-        {"1.9", 1, kNone, 1, 1},
-        {" 5", kNone, 5, 5, kNone},
-        {"  \t42", kNone, 42, 42, kNone},
-        {"5 \r\n", 5, 5, 5, 5},
-        {"+5", kNone, kNone, 5, kNone},
-        {"+-5", kNone, kNone, kNone, kNone},
-        {"--5", kNone, kNone, kNone, kNone},
-        {"- 5", kNone, kNone, kNone, kNone},
-        {"-", kNone, kNone, kNone, kNone},
-        {"", kNone, kNone, kNone, kNone},
-        {"   ", kNone, kNone, kNone, kNone},
-        {"abc", kNone, kNone, kNone, kNone},
-        {"0x10", 0, kNone, 0, 0},
-        {"2147483647", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
-        {"-2147483648", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
-        {"2147483648", kNone, kNone, kNone, 2147483648LL},
-        {"-2147483649", kNone, kNone, kNone, -2147483649LL},
-        {"9223372036854775807", kNone, kNone, kNone, INT64_MAX},
-        {"-9223372036854775808", kNone, kNone, kNone, INT64_MIN},
-        {"9223372036854775808", kNone, kNone, kNone, kNone},
-        {"99999999999999999999999", kNone, kNone, kNone, kNone},
+        {"42", 42, 42, 42, 42, 42},
+        {"007", 7, 7, 7, 7, 7},
+        {"-0", 0, 0, 0, 0, 0},
+        {"12abc", 12, 12, kNone, 12, 12},
+        {"1.9", 1, 1, kNone, 1, 1},
+        {" 5", kNone, 5, 5, 5, kNone},
+        {"  \t42", kNone, 42, 42, 42, kNone},
+        {"5 \r\n", 5, 5, 5, 5, 5},
+        {"+5", kNone, kNone, kNone, 5, kNone},
+        {"+-5", kNone, kNone, kNone, kNone, kNone},
+        {"--5", kNone, kNone, kNone, kNone, kNone},
+        {"- 5", kNone, kNone, kNone, kNone, kNone},
+        {"-", kNone, kNone, kNone, kNone, kNone},
+        {"", kNone, kNone, kNone, kNone, kNone},
+        {"   ", kNone, kNone, kNone, kNone, kNone},
+        {"abc", kNone, kNone, kNone, kNone, kNone},
+        {"0x10", 0, 0, kNone, 0, 0},
+        {"2147483647", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {"-2147483648", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+        {"2147483648", kNone, kNone, kNone, kNone, 2147483648LL},
+        {"-2147483649", kNone, kNone, kNone, kNone, -2147483649LL},
+        {"9223372036854775807", kNone, kNone, kNone, kNone, INT64_MAX},
+        {"-9223372036854775808", kNone, kNone, kNone, kNone, INT64_MIN},
+        {"9223372036854775808", kNone, kNone, kNone, kNone, kNone},
+        {"99999999999999999999999", kNone, kNone, kNone, kNone, kNone},
     };
     const auto widened = [](std::optional<int32_t> v) { return v ? Int(*v) : kNone; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(widened(readInteger32(c.text, kLeadingIntegerGrammar)), c.leading32);
+        EXPECT_EQ(widened(readInteger32(c.text, kTrimmedIntegerGrammar)), c.trimmed32);
         EXPECT_EQ(widened(readInteger32(c.text, kWholeIntegerGrammar)), c.whole32);
         EXPECT_EQ(widened(readInteger32(c.text, kStreamIntegerGrammar)), c.stream32);
         EXPECT_EQ(readInteger(c.text, kLeadingIntegerGrammar), c.leading64);

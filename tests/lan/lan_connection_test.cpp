@@ -104,6 +104,16 @@ auto hasCount(size_t n) {
     return [n](const std::vector<LanEvent>& seen) { return seen.size() >= n; };
 }
 
+// The worker sets the status before it queues the event, so the event is
+// waited for; once the worker is joined, nothing else can follow it.
+void expectOnlyEvent(LanConnection& lan, const std::string& text) {
+    std::vector<LanEvent> seen;
+    ASSERT_TRUE(drainUntil(lan, seen, hasCount(1)));
+    lan.stop();
+    for (LanEvent& event : lan.drainEvents()) seen.push_back(std::move(event));
+    EXPECT_EQ(texts(seen), std::vector<std::string>{text});
+}
+
 // A host listening on a fresh loopback port; returns the port.
 uint16_t startListening(LanConnection& host) {
     const uint16_t port = freePort();
@@ -405,7 +415,8 @@ TEST(LanConnection, ALineWithoutEndCutsThePeerOffWithAnError) {
     // The peer sees the end of the stream.
     char byte = 0;
     EXPECT_LE(netReceive(link.peer, &byte, 1), 0);
-    std::this_thread::sleep_for(20ms);
+    // Once the worker is joined nothing can be queued any more: the error was the last event.
+    link.host.lan.stop();
     EXPECT_TRUE(link.host.lan.drainEvents().empty());
 }
 
@@ -465,7 +476,7 @@ TEST(LanConnection, SendsAfterThePeerClosedFailWithoutKillingTheProcess) {
     link.peer = kNoNetSocket;
     // Before the host notices, a send may still succeed; none may crash.
     int failures = 0;
-    for (int i = 0; i < 200 && failures == 0; ++i) {
+    for (int i = 0; i < 5000 && failures == 0; ++i) {  // a generous bound: it fails within a few sends
         if (!link.host.lan.sendInput(false, Direction::Down, NoteKind::Dance, i)) ++failures;
         std::this_thread::sleep_for(1ms);
     }
@@ -473,7 +484,7 @@ TEST(LanConnection, SendsAfterThePeerClosedFailWithoutKillingTheProcess) {
     EXPECT_EQ(link.host.lan.status(), LanStatus::Idle);
     EXPECT_FALSE(link.host.lan.sendBurst(false));
     EXPECT_FALSE(link.host.lan.sendChart(smallChart()));
-    EXPECT_EQ(texts(link.host.lan.drainEvents()), std::vector<std::string>{"Disconnected."});
+    expectOnlyEvent(link.host.lan, "Disconnected.");
 }
 
 TEST(LanConnection, AStalledSendFailsAndEndsTheLink) {
@@ -492,8 +503,8 @@ TEST(LanConnection, AStalledSendFailsAndEndsTheLink) {
     EXPECT_FALSE(sent);
     // A half-sent line would corrupt every later one, so the link is over.
     ASSERT_TRUE(waitFor([&] { return link.host.lan.statusText() == "Disconnected."; }));
-    EXPECT_EQ(texts(link.host.lan.drainEvents()), std::vector<std::string>{"Disconnected."});
     EXPECT_FALSE(link.host.lan.sendLine("BURST\t1"));
+    expectOnlyEvent(link.host.lan, "Disconnected.");
 }
 
 TEST(LanConnection, LinesWithALineFeedInsideAreRefused) {

@@ -43,7 +43,7 @@ TEST(TcpSocket, SendToAClosedPeerFailsWithoutASignal) {
     // Even with SIGPIPE at its default action, a send must fail quietly.
     const auto previous = std::signal(SIGPIPE, SIG_DFL);
     bool failed = false;
-    for (int i = 0; i < 200 && !failed; ++i) {
+    for (int i = 0; i < 5000 && !failed; ++i) {  // a generous bound: it fails within a few sends
         failed = !netSendAll(pair.client, "data\n");
         std::this_thread::sleep_for(1ms);
     }

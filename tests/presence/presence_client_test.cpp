@@ -70,6 +70,7 @@ struct FakeIpcServer {
     std::vector<Frame> frames;
     int connections = 0;
     int closedByServer = 0;
+    int endedByClient = 0;  // connections whose end of stream was read: all they sent is in `frames`
 
     FakeIpcServer(const std::filesystem::path& path, Mode how) : mode(how) {
         std::filesystem::create_directories(path.parent_path());
@@ -94,6 +95,10 @@ struct FakeIpcServer {
     int connectionCount() {
         std::lock_guard lock(mutex);
         return connections;
+    }
+    int endedCount() {
+        std::lock_guard lock(mutex);
+        return endedByClient;
     }
 
     void run() {
@@ -121,6 +126,8 @@ struct FakeIpcServer {
             if (got <= 0) {
                 ::close(client);
                 client = -1;
+                std::lock_guard lock(mutex);
+                ++endedByClient;
                 continue;
             }
             buffer.append(block, static_cast<size_t>(got));
@@ -158,6 +165,26 @@ struct FakeIpcServer {
         if (client >= 0) ::close(client);
     }
 };
+
+// Connects, sends a handshake frame and waits (with a generous bound) for the
+// server's answer.
+bool handshakeAnswered(const std::filesystem::path& path) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool answered = false;
+    if (::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string frame = "\0\0\0\0\x02\0\0\0{}"s;
+        if (::write(probe, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size())) {
+            pollfd entry{probe, POLLIN, 0};
+            char byte = 0;
+            answered = ::poll(&entry, 1, 5000) == 1 && ::read(probe, &byte, 1) == 1;
+        }
+    }
+    ::close(probe);
+    return answered;
+}
 
 // A client whose clock the test moves.
 struct ClockedClient {
@@ -267,23 +294,18 @@ TEST(PresenceClient, HandshakeThenActivitiesWithProcessIdAndRisingNonces) {
     c.at(300, activityWith("two"));
     c.at(601, activityWith("two"));
     c.at(602, activityWith("two"));
-    ASSERT_TRUE(waitFor([&] { return server.snapshot().size() >= 4; }));
-    std::this_thread::sleep_for(20ms);
-    frames = server.snapshot();
-    ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(frames[2].payload, commandFor(two, "kestrove-2"));
-    EXPECT_EQ(frames[3].payload, commandFor(two, "kestrove-3"));
-    EXPECT_EQ(server.connectionCount(), 1);
-
     // Shutdown clears what is shown, once.
     c.client.close();
     c.client.close();
-    ASSERT_TRUE(waitFor([&] { return server.snapshot().size() >= 5; }));
-    frames = server.snapshot();
-    EXPECT_EQ(frames.back().payload, commandFor("null", "clear-4"));
     EXPECT_EQ(c.client.pipe, kNoIpcPipe);
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(server.snapshot().size(), 5u);
+    // Once the server has read the end of the stream, every frame sent is in.
+    ASSERT_TRUE(waitFor([&] { return server.endedCount() == 1; }));
+    frames = server.snapshot();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[2].payload, commandFor(two, "kestrove-2"));
+    EXPECT_EQ(frames[3].payload, commandFor(two, "kestrove-3"));
+    EXPECT_EQ(frames[4].payload, commandFor("null", "clear-4"));
+    EXPECT_EQ(server.connectionCount(), 1);
 }
 
 TEST(PresenceClient, ConnectAttemptsAreSpacedTenSecondsApart) {
@@ -342,6 +364,9 @@ TEST(PresenceClient, AServerThatNeverReadsCannotBlockUpdates) {
     }
     // The buffer filled, a write came up short and the pipe was dropped.
     EXPECT_EQ(c.client.pipe, kNoIpcPipe);
+    // The server accepts on its own thread: wait for the one connection, then
+    // check there was no second one.
+    ASSERT_TRUE(waitFor([&] { return server.connectionCount() >= 1; }));
     EXPECT_EQ(server.connectionCount(), 1);
     c.client.close();
 }
@@ -359,8 +384,10 @@ TEST(PresenceClient, OffWithoutIdAndSilentWithoutAnything) {
         PresenceClient idle("1");
         idle.close();  // nothing was ever sent: nothing is written
     }
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(server.connectionCount(), 0);
+    // A probe of our own: once the server has answered its handshake, it has
+    // accepted every connection queued before it, so it must be the only one.
+    EXPECT_TRUE(handshakeAnswered(runtime.dir.path / "discord-ipc-0"));
+    EXPECT_EQ(server.connectionCount(), 1);
 }
 
 }  // namespace
