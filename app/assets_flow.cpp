@@ -77,7 +77,8 @@ void stepAssets(AppState& app) {
     bool backClicked = false;
     if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
         const Vector2 pointer = GetMousePosition();
-        if (const UiRow* hit = hitRow(assetsLayout(), pointer)) {
+        const std::vector<UiRow> rows = assetsLayout();
+        if (const UiRow* hit = hitRow(rows, pointer)) {
             row = hit->index;
             if (row == kAssetsBackRow) backClicked = true;
             else pointerStep = pointer.x < hit->x + hit->width * 0.5f ? -1 : 1;
