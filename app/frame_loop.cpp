@@ -98,6 +98,7 @@ bool runFrame(AppState& app) {
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
+    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);
         if (chart >= 0) {
