@@ -1,8 +1,4 @@
-// Program entry. The window, screens and main loop are not wired in yet; until
-// they are, the program says so and exits.
-#include <cstdio>
+// Program entry: every argument is a chart file or folder to import.
+#include "app/app_lifecycle.h"
 
-int main(int, char**) {
-    std::puts("Kestrove: the game shell is not built yet; this placeholder opens no window.");
-    return 0;
-}
+int main(int argc, char** argv) { return kestrove::runGame(argc, argv); }

@@ -223,7 +223,20 @@ std::vector<UiRow> hudLayoutEditorLayoutFor(int width) {
     return rows;
 }
 
-std::vector<UiRow> hudLayoutEditorLayout() { return hudLayoutEditorLayoutFor(GetScreenWidth()); }
+std::vector<UiRow> hudLayoutEditorLayoutFor(int width, int height) {
+    std::vector<UiRow> rows = hudLayoutEditorLayoutFor(width);
+    // Below about 800 px the rows would run past the side panel (which ends
+    // 88 px above the bottom) into the help lines: the pitch shrinks to fit.
+    const float pitch = std::clamp((static_cast<float>(height) - 88 - 8 - 174) / kHudElementCount, 20.0f, 32.0f);
+    if (pitch >= 32) return rows;
+    for (UiRow& row : rows) {
+        row.y = 174 + pitch * static_cast<float>(row.index);
+        row.height = pitch - 6;
+    }
+    return rows;
+}
+
+std::vector<UiRow> hudLayoutEditorLayout() { return hudLayoutEditorLayoutFor(GetScreenWidth(), GetScreenHeight()); }
 
 float pointDistance(Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 

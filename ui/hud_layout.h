@@ -73,7 +73,9 @@ HudElementEntry hudElementById(const Settings& settings, HudElement element);
 
 // The editor's element list: row i = {W - 292, 174 + 32 i, 234, 26}.
 std::vector<UiRow> hudLayoutEditorLayoutFor(int width);
-std::vector<UiRow> hudLayoutEditorLayout();
+// The same, the pitch shrunk on a window too low for 16 rows of 32 px.
+std::vector<UiRow> hudLayoutEditorLayoutFor(int width, int height);
+std::vector<UiRow> hudLayoutEditorLayout();  // current window
 
 float pointDistance(Vector2 a, Vector2 b);
 

@@ -5,6 +5,7 @@
 
 #include "core/number_text.h"
 #include "core/option_names.h"
+#include "core/settings_step.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
@@ -12,10 +13,7 @@ namespace kestrove {
 namespace {
 
 float stepped(float value, int step, float increment, float low, float high) {
-    const float next = value + static_cast<float>(step) * increment;
-    if (next > high) return high;
-    if (next < low) return low;
-    return next;
+    return stepSettingNumber(value, step, increment, low, high);
 }
 
 // "{:+.0f}": the sign is always written.

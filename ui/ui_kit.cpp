@@ -108,6 +108,26 @@ int fitFontSize(std::string_view text, int startSize, int maxWidth) {
     return size;
 }
 
+std::vector<std::string> wrapText(std::string_view text, int size, float width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const std::string word(text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at));
+        at = space == std::string_view::npos ? text.size() : space + 1;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (line.empty() || MeasureText(joined.c_str(), size) <= width) {
+            line = joined;
+        } else {
+            lines.push_back(fitText(line, size, width));
+            line = word;
+        }
+    }
+    if (!line.empty()) lines.push_back(fitText(line, size, width));
+    return lines;
+}
+
 void drawTextCentered(std::string_view text, Rectangle rect, int fontSize, Color color) {
     const std::string s(text);
     const float m = static_cast<float>(MeasureText(s.c_str(), fontSize));

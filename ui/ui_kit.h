@@ -68,6 +68,9 @@ std::string fitText(std::string_view text, int fontSize, float maxWidth);
 // The size a text shrinks to, one point at a time from `startSize`, while it is
 // wider than `maxWidth`; never below 8 unless it started below 8.
 int fitFontSize(std::string_view text, int startSize, int maxWidth);
+// The text broken at spaces into lines no wider than maxWidth; a word wider
+// than that is shortened by fitText.
+std::vector<std::string> wrapText(std::string_view text, int fontSize, float maxWidth);
 void drawTextCentered(std::string_view text, Rectangle rect, int fontSize, Color color);
 void drawTextAt(std::string_view text, float x, float y, float fontSize, Color color);
 // Text shrunk to the rectangle's width - 4 and centred in it.

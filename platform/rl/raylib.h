@@ -354,6 +354,9 @@ int GetScreenWidth(void);
 int GetScreenHeight(void);
 int GetCurrentMonitor(void);
 int GetMonitorRefreshRate(int monitor);
+int GetMonitorWidth(int monitor);   // current video mode of the monitor, 0 when unknown
+int GetMonitorHeight(int monitor);
+void SetWindowSize(int width, int height);
 void BeginDrawing(void);
 void EndDrawing(void);  // presents the frame, paces it and polls the next frame's input
 void ClearBackground(Color color);

@@ -118,7 +118,8 @@ void finishDrop() {
     in.dropOpen = false;
 }
 
-// raylib's key code for an SDL scancode, 0 for keys raylib has no code for.
+}  // namespace
+
 int keyFromScancode(int scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return KEY_A + (scancode - SDL_SCANCODE_A);
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return KEY_ONE + (scancode - SDL_SCANCODE_1);
@@ -178,8 +179,6 @@ int keyFromScancode(int scancode) {
         default: return KEY_NULL;
     }
 }
-
-}  // namespace
 
 WindowEvents pollSystemEvents(int exitKey) {
     WindowEvents result;

@@ -13,6 +13,8 @@ struct WindowEvents {
 
 // Applies every waiting system event to the input state; call after rlInputNewFrame.
 WindowEvents pollSystemEvents(int exitKey);
+// raylib's key code for an SDL scancode, 0 for keys raylib has no code for.
+int keyFromScancode(int scancode);
 // Closes the open game controller and forgets pending dropped files (CloseWindow calls it).
 void closeSystemInput();
 

@@ -204,6 +204,29 @@ int GetMonitorRefreshRate(int monitor) {
     return mode.refresh_rate;
 }
 
+int GetMonitorWidth(int monitor) {
+    if (!windowState().ready) return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(monitor, &mode) != 0) return 0;
+    return mode.w;
+}
+
+int GetMonitorHeight(int monitor) {
+    if (!windowState().ready) return 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(monitor, &mode) != 0) return 0;
+    return mode.h;
+}
+
+void SetWindowSize(int width, int height) {
+    WindowState& w = windowState();
+    rl::DrawState& d = rl::drawState();
+    if (!w.ready || !d.window || width < 1 || height < 1) return;
+    SDL_SetWindowSize(d.window, width, height);
+    SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_GetWindowSize(d.window, &w.width, &w.height);
+}
+
 void BeginDrawing(void) {
     rl::DrawState& d = rl::drawState();
     d.cameraOn = false;

@@ -53,6 +53,16 @@ TEST_F(RlWindow, OpensWithItsSizeAndReportsTheMonitor) {
     EXPECT_FALSE(WindowShouldClose());
 }
 
+TEST_F(RlWindow, ReportsTheMonitorSizeAndResizesOnRequest) {
+    EXPECT_GT(GetMonitorWidth(GetCurrentMonitor()), 0);
+    EXPECT_GT(GetMonitorHeight(GetCurrentMonitor()), 0);
+    SetWindowSize(200, 150);
+    EXPECT_EQ(GetScreenWidth(), 200);
+    EXPECT_EQ(GetScreenHeight(), 150);
+    SetWindowSize(0, 150);  // refused: the window keeps its size
+    EXPECT_EQ(GetScreenWidth(), 200);
+}
+
 TEST(RlWindowFlags, ResizableWindowReportsItsNewSize) {
     kestrove::test::useHeadlessVideo();
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_VSYNC_HINT | FLAG_WINDOW_HIDDEN);

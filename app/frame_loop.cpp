@@ -1,0 +1,125 @@
+#include "app/frame_loop.h"
+
+#include <vector>
+
+#include "app/end_of_play.h"
+#include "app/gameplay_flow.h"
+#include "app/settings_screens_flows.h"
+#include "app/menu_flows.h"
+#include "app/screen_draw.h"
+#include "app/song_select_flow.h"
+#include "core/text.h"
+#include "platform/rl/raylib.h"
+
+namespace kestrove {
+
+namespace {
+
+void handleGlobalKeys(AppState& app) {
+    if (!app.overlayBusy && IsKeyPressed(KEY_F3)) {
+        app.settings.showPerformanceOverlay = !app.settings.showPerformanceOverlay;
+        app.settings.save(app.settingsPath);
+        app.statusLine = app.settings.showPerformanceOverlay ? "Performance overlay on." : "Performance overlay off.";
+        app.audio.playMenu();
+    }
+    if (IsKeyPressed(KEY_F9)) {
+        // The overlay's panels are not built yet; the key says so and opens nothing.
+        app.statusLine = "The online overlay is not there yet.";
+        app.audio.playMenu();
+    }
+    if (!app.overlayBusy && app.update.known && IsKeyPressed(KEY_U)) {
+        pressUpdateKey(app.jobs, app.services, app.update, app.statusLine);
+    }
+}
+
+void handleDroppedFiles(AppState& app) {
+    if (!IsFileDropped()) return;
+    FilePathList files = LoadDroppedFiles();
+    std::vector<std::filesystem::path> paths;
+    for (unsigned int i = 0; i < files.count; ++i) paths.emplace_back(files.paths[i]);
+    UnloadDroppedFiles(files);
+    for (const std::filesystem::path& path : paths) handleDroppedPath(app, path);
+    markSongListStale(app);
+    clampSongSelection(app);
+}
+
+void keepMenuMusic(AppState& app) {
+    if (!isPlayScreen(app.screen)) app.audio.updateMusic(app.match, false);
+    if (!isSongSelectScreen(app.screen)) {
+        app.audio.stopPreview();
+        app.songSelect.previewChartId.clear();
+        syncTexturePath(app.songSelectBackground, {});
+    }
+}
+
+void stepScreen(AppState& app) {
+    switch (app.screen) {
+        case Screen::FirstRunSetup: stepFirstRunSetup(app); break;
+        case Screen::MainMenu: stepMainMenu(app); break;
+        case Screen::SongSelect: stepSongSelect(app); break;
+        case Screen::Gameplay: stepGameplay(app); break;
+        case Screen::Pause: stepPause(app); break;
+        case Screen::Results: stepResults(app); break;
+        case Screen::SettingsMenu: stepSettingsMenu(app); break;
+        case Screen::KeybindEditor: stepKeybindEditor(app); break;
+        case Screen::HudLayoutEditor: stepHudLayoutEditor(app); break;
+        case Screen::Tutorial: stepTutorial(app); break;
+        case Screen::Assets: stepAssets(app); break;
+        default: stepUnbuiltScreen(app); break;
+    }
+}
+
+}  // namespace
+
+void handleDroppedPath(AppState& app, const std::filesystem::path& path) {
+    if (pathExtensionLower(path) == ".kvr") {
+        std::string message;
+        const std::optional<Replay> replay = app.replays.importReplay(path, &message);
+        app.statusLine = replay ? "Replay imported: " + replay->chartTitle : message;
+    } else if (AssetImportResult pack = app.assets.importFolder(path); pack.ok) {
+        app.statusLine = pack.message;
+        if (pack.pack && pack.pack->type == AssetType::Sfx) {
+            app.settings.activeSfxPack = pack.pack->id;
+            app.audio.applySfxPack(app.assets.findById(pack.pack->id));
+            app.settings.save(app.settingsPath);
+            app.statusLine += " SFX pack is active.";
+        }
+    } else {
+        app.statusLine = app.library.importPath(path).message;
+    }
+    app.audio.playMenu();
+}
+
+bool runFrame(AppState& app) {
+    if (WindowShouldClose()) return false;
+    app.overlayBusy = app.hub.open;
+    handleGlobalKeys(app);
+    handleDroppedFiles(app);
+    stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
+    pollOnlineJobs(app.jobs);
+    pollFirstRunScan(app);
+    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
+    if (app.screen == Screen::SongSelect || app.hub.open) {
+        const int32_t chart = selectedSongChartIndex(app);
+        if (chart >= 0) {
+            fetchSongLeaderboard(app.jobs, app.services, app.songLeaderboard, app.hub,
+                                 app.library.entries[static_cast<size_t>(chart)], frameSeconds(app));
+        }
+    }
+    keepMenuMusic(app);
+    if (!app.overlayBusy && !app.hub.open) stepScreen(app);
+    BeginDrawing();
+    drawScreen(app);
+    endFrame(app);
+    return !app.quitRequested;
+}
+
+void drawScreen(AppState& app) { drawCurrentScreen(app); }
+
+void endFrame(AppState& app) {
+    recordFrameTime(app.frameStats, frameSeconds(app));
+    drawOverlays(app);
+    EndDrawing();
+}
+
+}  // namespace kestrove

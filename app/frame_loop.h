@@ -1,0 +1,28 @@
+// The frame loop: one call per displayed frame runs the global keys, dropped
+// files, background-job completions, menu music, then the current screen's
+// input step, and draws. Every frame ends in exactly one endFrame, so the
+// next frame sees fresh input even when a step switched screens.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+
+namespace kestrove {
+
+// One frame. False when the loop is to end (the window was asked to close,
+// or the main menu's Quit was chosen and its frame drawn).
+bool runFrame(AppState& app);
+
+// Draws the current screen as it stands, with no input handled.
+void drawScreen(AppState& app);
+
+// Last step of a drawn frame: frame time into the stats, the overlays, present.
+void endFrame(AppState& app);
+
+// One dropped path by the first rule that takes it: an avatar image on the
+// account screen, a replay file, an asset pack folder, else charts.
+void handleDroppedPath(AppState& app, const std::filesystem::path& path);
+
+}  // namespace kestrove

@@ -1,0 +1,246 @@
+// Runs the real AppState in-process on a hidden headless window: start-up on
+// a temporary data folder, frames of a fixed duration, and input pushed as
+// system events that the window layer reads at the end of a frame.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_lifecycle.h"
+#include "app/frame_loop.h"
+#include "platform/rl/raylib.h"
+#include "platform/rl/rl_events.h"
+#include "test_support/temp_dir.h"
+
+namespace kestrove::test {
+
+inline constexpr float kTestFrameSeconds = 1.0f / 60.0f;  // what headlessStartOptions fixes
+
+inline SDL_Scancode scancodeForKey(int key) {
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        if (rl::keyFromScancode(code) == key) return static_cast<SDL_Scancode>(code);
+    }
+    ADD_FAILURE() << "no scancode for key " << key;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+inline void pushEvent(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+inline void pushKey(int key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = scancodeForKey(key);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    pushEvent(e);
+}
+
+inline void pushText(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text.c_str(), sizeof e.text.text);
+    pushEvent(e);
+}
+
+inline void pushMouseMove(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Sint32>(x);
+    e.motion.y = static_cast<Sint32>(y);
+    pushEvent(e);
+}
+
+inline void pushMouseButton(float x, float y, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<Sint32>(x);
+    e.button.y = static_cast<Sint32>(y);
+    pushEvent(e);
+}
+
+inline void pushWheel(float move) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = static_cast<Sint32>(move);
+    e.wheel.preciseY = move;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    pushEvent(e);
+}
+
+inline void pushDrop(const std::vector<std::filesystem::path>& paths) {
+    SDL_Event begin{};
+    begin.type = SDL_DROPBEGIN;
+    pushEvent(begin);
+    for (const std::filesystem::path& path : paths) {
+        SDL_Event e{};
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(path.string().c_str());
+        pushEvent(e);
+    }
+    SDL_Event done{};
+    done.type = SDL_DROPCOMPLETE;
+    pushEvent(done);
+}
+
+inline std::filesystem::path writeFile(const std::filesystem::path& path, const std::string& text) {
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return path;
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A short single-difficulty StepMania song: taps at 1, 1.5, 2 and 2.5 s
+// (120 BPM, beats 2 to 5), in lanes 0 to 3.
+inline std::string shortSong(const std::string& title, const std::string& difficulty = "Easy", int meter = 3) {
+    return "#TITLE:" + title + ";\n#ARTIST:Harness;\n#MUSIC:none.ogg;\n#OFFSET:0;\n#BPMS:0=120;\n#NOTES:\n"
+           "     dance-single:\n     :\n     " + difficulty + ":\n     " + std::to_string(meter) +
+           ":\n     0,0,0,0,0:\n0000\n0000\n1000\n0000\n,\n0100\n0000\n0010\n0000\n,\n0001\n0000\n0000\n0000\n;\n";
+}
+
+struct AppHarness {
+    TempDir temp;
+    std::filesystem::path dataDir = temp.path / "data";
+    std::unique_ptr<AppState> app;
+    bool running = true;
+    int frames = 0;
+
+    AppHarness() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    }
+    ~AppHarness() { stop(); }
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
+    // A settings file that skips first setup.
+    void writeSetupDone() { writeFile(dataDir / "settings.ini", "setupComplete=1\n"); }
+
+    void start(const std::vector<std::string>& arguments = {}, int width = 1280, int height = 720) {
+        std::vector<const char*> argv{"kestrove"};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        app = std::make_unique<AppState>();
+        startUp(*app, static_cast<int>(argv.size()), argv.data(), headlessStartOptions(dataDir, width, height));
+        SetTargetFPS(0);  // tests run frames back to back; the frame time is fixed anyway
+        ASSERT_TRUE(IsWindowReady());
+    }
+
+    void stop() {
+        if (!app) return;
+        shutDown(*app);
+        app.reset();
+    }
+
+    // One frame of the real loop; false once the loop has ended.
+    bool frame() {
+        if (!running) return false;
+        running = runFrame(*app);
+        ++frames;
+        return running;
+    }
+    void run(int count) {
+        for (int i = 0; i < count && frame(); ++i) {
+        }
+    }
+    // Events pushed now are read at the end of the next frame and acted on in
+    // the frame after it: `settle` runs both.
+    void settle() { run(2); }
+
+    void tap(int key) {
+        pushKey(key, true);
+        pushKey(key, false);
+        settle();
+    }
+    void type(const std::string& text) {
+        pushText(text);
+        settle();
+    }
+    void click(float x, float y) {
+        pushMouseMove(x, y);
+        pushMouseButton(x, y, true);
+        pushMouseButton(x, y, false);
+        settle();
+    }
+    void click(const UiRow& row) { click(row.x + row.width / 2, row.y + row.height / 2); }
+    void drop(const std::vector<std::filesystem::path>& paths) {
+        pushDrop(paths);
+        settle();
+    }
+
+    Screen screen() const { return app->screen; }
+    const std::string& status() const { return app->statusLine; }
+};
+
+}  // namespace kestrove::test
+
+namespace kestrove::test {
+
+// The lanes whose next note of player one lies at the clock of the frame
+// that input given now acts in: pushed events are read at the end of the
+// next frame and act one frame later (delay 1); state set straight into the
+// layer acts in the next frame (delay 0).
+inline std::vector<int> dueLanes(AppHarness& h, int delayFrames = 1) {
+    std::vector<int> lanes;
+    const Match& match = h.app->match;
+    const double dt = kTestFrameSeconds;
+    const double actsAt = match.clock + dt * delayFrames;
+    for (int lane = 0; lane < 4; ++lane) {
+        for (const Note& note : match.players[0].notes) {
+            if (note.judged || static_cast<int>(note.lane) != lane) continue;
+            if (std::abs(note.time - actsAt) <= dt / 2 + 1e-9) lanes.push_back(lane);
+            break;
+        }
+    }
+    return lanes;
+}
+
+// Presses each lane key of player one in the frame that lands on its note.
+inline void pressDueNotes(AppHarness& h) {
+    for (int lane : dueLanes(h)) {
+        const int key = h.app->settings.keyFor(danceAction(lane));
+        pushKey(key, true);
+        pushKey(key, false);
+    }
+}
+
+// Frames of gameplay until the screen changes or the frame budget is spent.
+inline void playOn(AppHarness& h, bool pressNotes, int maxFrames = 1200) {
+    for (int i = 0; i < maxFrames && h.screen() == Screen::Gameplay; ++i) {
+        if (pressNotes) pressDueNotes(h);
+        if (!h.frame()) return;
+    }
+}
+
+// From the main menu: the first song of song select started in `item`'s mode.
+inline void startFirstSong(AppHarness& h, int item = 0) {
+    h.app->mainMenuItem = item;
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::Gameplay) << h.status();
+}
+
+// A started harness on the main menu with the given songs imported.
+inline void startWithSongs(AppHarness& h, const std::vector<std::string>& titles) {
+    h.writeSetupDone();
+    std::vector<std::string> paths;
+    for (const std::string& title : titles) {
+        paths.push_back(writeFile(h.temp.path / "songs" / title / (title + ".sm"), shortSong(title)).string());
+    }
+    h.start(paths);
+}
+
+}  // namespace kestrove::test

@@ -1,0 +1,90 @@
+// The five settings-side screens drawn through the real shell at the common
+// window sizes: every clickable rectangle lies inside the window, and with
+// KESTROVE_UI_SHOTS set each frame is saved for a person to look at.
+#include <gtest/gtest.h>
+
+#include "app_harness.h"
+#include "ui/assets_screen.h"
+#include "ui/keybind_editor.h"
+#include "ui/settings_menu.h"
+#include "ui/tutorial_screen.h"
+
+namespace kestrove::test {
+namespace {
+
+void shot(AppHarness& h, const std::string& name) {
+    h.run(1);
+    const char* dir = std::getenv("KESTROVE_UI_SHOTS");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    const std::string file = name + "-" + std::to_string(GetScreenWidth()) + "x" + std::to_string(GetScreenHeight());
+    TakeScreenshot((std::filesystem::path(dir) / (file + ".png")).string().c_str());
+}
+
+void expectInside(const std::vector<UiRow>& rows, int width, int height, const std::string& what) {
+    for (const UiRow& row : rows) {
+        EXPECT_GE(row.x, 0) << what;
+        EXPECT_GE(row.y, 0) << what;
+        EXPECT_LE(row.x + row.width, width) << what << " row " << row.index;
+        EXPECT_LE(row.y + row.height, height - 72) << what << " row " << row.index << " reaches the footer";
+    }
+}
+
+void installPack(const std::filesystem::path& dataDir, const std::string& folder, const std::string& manifest) {
+    writeFile(dataDir / "assets" / folder / "manifest.ini", manifest);
+}
+
+class SettingsScreensLook : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
+    const auto [width, height] = GetParam();
+    AppHarness h;
+    h.writeSetupDone();
+    installPack(h.dataDir, "noteskins/neon-bars",
+                "type=noteskin\nid=neon-bars\nname=Neon Bars With A Rather Long Display Name\nauthor=Kestrove Art "
+                "Club\nnoteShape=bars\n");
+    h.start({}, width, height);
+    SettingsScreensState& s = h.app->settingsScreens;
+
+    h.app->screen = Screen::SettingsMenu;
+    shot(h, "settings-categories");
+    expectInside(settingsMenuLayout(0, 0, false), width, height, "categories");
+    for (int category = 0; category < kSettingsCategoryCount; ++category) {
+        s.menu = {category, 0, true};
+        expectInside(settingsMenuLayout(category, 0, true), width, height, settingsCategoryName(category));
+    }
+    s.menu = {3, 24, true};
+    h.app->statusLine = "HUD";
+    shot(h, "settings-hud-rows");
+    s.menu = {5, 2, true};
+    shot(h, "settings-audio-rows");
+
+    h.app->screen = Screen::KeybindEditor;
+    s.keybinds = {15, false};
+    shot(h, "keybinds");
+    expectInside(keybindEditorLayout(15), width, height, "keybinds");
+
+    h.app->screen = Screen::HudLayoutEditor;
+    h.app->statusLine = "Score reset.";
+    shot(h, "hud-editor");
+
+    h.app->screen = Screen::Tutorial;
+    shot(h, "tutorial");
+    expectInside(tutorialLayout(h.app->settings), width, height, "tutorial");
+
+    h.app->screen = Screen::Assets;
+    h.app->settings.activeNoteskinPack = "neon-bars";
+    s.assetsRow = 0;
+    h.app->statusLine = "Choose noteskins, board skins, and hit sounds.";
+    shot(h, "assets");
+    expectInside(assetsLayout(), width, height, "assets");
+    const AssetsGeometry g = assetsGeometry(width);
+    EXPECT_LE(g.panelX + g.panelWidth, width - 24) << "the Skin Library panel leaves the window";
+    EXPECT_GE(g.panelWidth, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreensLook,
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1024, 640}));
+
+}  // namespace
+}  // namespace kestrove::test

@@ -1,0 +1,200 @@
+#include "ui/hud_layout_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/option_names.h"
+#include "ui/board_layout.h"
+#include "ui/hud_layout.h"
+#include "ui/ui_kit.h"
+#include "ui/color_alpha.h"
+
+namespace kestrove {
+
+namespace {
+
+void roundedOutline(Rectangle rect, float thickness, Color color) {
+    DrawRectangleRoundedLinesEx(rect, 0.08f, 8, thickness, color);
+}
+
+void drawSampleBoard(const Settings& s, const UiPalette& p, const HudLayout& L) {
+    const Rectangle N = L.rectOf(HudElement::Notefield);
+    const PlayerBoardLayout board = playerBoardLayout(N, false, s);
+    const float lw = N.width / 4;
+    const float ry = board.receptorY;
+    const float sy = board.spawnY;
+    if (s.showBoardFrame) drawPanel(N, colorWithAlpha(p.panel, s.boardOpacity), colorWithAlpha(p.text, 0.76f));
+    if (s.showLaneDividers) {
+        for (int k = 1; k < 4; ++k) {
+            const float x = N.x + k * lw;
+            DrawLineEx({x, N.y + 18}, {x, N.y + N.height - 18}, 1, colorWithAlpha(p.textDim, 0.32f));
+        }
+    }
+    const NoteShape shape = static_cast<NoteShape>(s.noteShape);
+    static constexpr float kProgress[] = {0.08f, 0.2f, 0.34f, 0.48f, 0.62f, 0.76f, 0.88f, 0.96f};
+    const Color fills[] = {p.accent, p.accentAlt, p.danger};
+    for (int i = 0; i < 8; ++i) {
+        const int lane = i % 4;
+        const Vector2 centre{N.x + (lane + 0.5f) * lw, sy + (ry - sy) * kProgress[i]};
+        drawNoteGlyph(centre, static_cast<Direction>(lane), std::min(0.62f * lw, 42.0f), fills[i % 3],
+                      withAlpha255(p.text, 224), 0.88f, shape);
+    }
+    if (s.showReceptors) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const float cx = N.x + (lane + 0.5f) * lw;
+            const Rectangle plate{cx - 0.38f * lw, ry - 0.26f * lw, 0.76f * lw, 0.52f * lw};
+            DrawRectangleRounded(plate, 0.08f, 8, withAlpha255(p.panelRaised, 209));
+            roundedOutline(plate, 2, withAlpha255(p.text, 51));
+            drawNoteGlyph({cx, ry}, static_cast<Direction>(lane), std::min(0.54f * lw, 38.0f), withAlpha255(p.panel, 61),
+                          p.accentAlt, 0.92f, shape);
+        }
+    }
+}
+
+void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
+    if (s.showGameplayHeader) {
+        const Rectangle h = L.rectOf(HudElement::GameplayHeader);
+        drawTextAt("KESTROVE", h.x, h.y, 28, p.text);
+        drawTextAt("Sample chart / Dance single", h.x, h.y + 38, 18, withAlpha255(p.text, 178));
+        drawTextAt(scrollSpeedLabel(s) + " " + scrollDirectionName(s.scrollDirection), h.x, h.y + 64, 18, p.accentAlt);
+    }
+    const Color fill = withAlpha255(p.panel, 244);
+    if (s.showHealthHud) {
+        const Rectangle r = L.rectOf(HudElement::Health);
+        drawButton(r, "Health 84", "", fill, p.text, p.accentAlt);
+        DrawRectangleRounded({r.x + 12, r.y + r.height - 9, (r.width - 24) * 0.84f, 4}, 0.8f, 4, p.accentAlt);
+    }
+    if (s.showScoreHud) drawButton(L.rectOf(HudElement::Score), "Wife 99.26%", "", fill, p.text, p.text);
+    if (s.showSideHud) {
+        const Rectangle r = L.rectOf(HudElement::SideStats);
+        // The column is too narrow for the sample sub-label on one line: two fitted lines instead.
+        drawButton(r, "KPS 8.4", "", fill, p.text, p.text);
+        const int sub = fitFontSize("WIFE 98.12%", 15, static_cast<int>(r.width - 16));
+        drawTextCentered("256x", {r.x + 8, r.y + r.height / 2 - 20, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
+        drawTextCentered("WIFE 98.12%", {r.x + 8, r.y + r.height / 2, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
+        const float cx = r.x + 8 + (r.width - 16) / 2;
+        drawTextCentered("MV 180  PF 52", {cx - 60, r.y + 117, 120, 12}, 12, p.accentAlt);
+        drawTextCentered("GR 12  BD 1", {cx - 60, r.y + 141, 120, 12}, 12, p.accent);
+    }
+    if (s.showBurstHud) {
+        const Rectangle r = L.rectOf(HudElement::Burst);
+        drawButton(r, "Burst", "", fill, p.text, p.text);
+        const Rectangle track{r.x + r.width / 2 - 8, r.y + 54, 16, std::max(0.0f, r.height - 74)};
+        DrawRectangleRec(track, withAlpha255(p.panelRaised, 209));
+        DrawRectangleRec({track.x, track.y + track.height * 0.28f, track.width, track.height * 0.72f}, p.accentAlt);
+    }
+    if (s.showJudgementHud) {
+        const float scale = s.gameplayHudScale;
+        if (s.showJudgementRating) {
+            drawTextCentered("Marvelous", L.rectOf(HudElement::JudgeText),
+                             static_cast<int>(32 * s.judgementScale * scale), p.accentAlt);
+        }
+        if (s.showJudgementCombo) {
+            drawTextCentered("256 COMBO", L.rectOf(HudElement::ComboText), static_cast<int>(18 * scale), p.text);
+        }
+        if (s.showJudgementAccuracy) {
+            drawTextCentered("98.12%", L.rectOf(HudElement::AccuracyText), static_cast<int>(18 * scale), p.text);
+        }
+        if (s.showJudgementTimingText) {
+            drawTextCentered("3ms Early", L.rectOf(HudElement::TimingText), static_cast<int>(15 * scale),
+                             withAlpha255(p.text, 198));
+        }
+        if (s.showTimingBar) {
+            const Rectangle bar = L.rectOf(HudElement::TimingBar);
+            DrawRectangleRounded(bar, 0.5f, 6, colorWithAlpha(p.panelRaised, 0.72f));
+            DrawCircleV({bar.x + bar.width * 0.53f, bar.y + bar.height / 2}, 5 * scale, p.accentAlt);
+        }
+        if (s.showJudgementCounts) {
+            drawTextCentered("MV 180   PF 52   GR 12   GD 2   BD 1   MS 0", L.rectOf(HudElement::JudgeCounts),
+                             static_cast<int>(12 * scale), p.textDim);
+        }
+    }
+    if (s.showPlayerMessages) {
+        drawTextCentered("Nice timing", L.rectOf(HudElement::PlayerMessage), 20, p.text);
+        drawTextCentered("Opponent ready", L.rectOf(HudElement::OpponentMessage), 18, withAlpha255(p.text, 168));
+    }
+    if (s.showJunkLabels) {
+        const Rectangle r = L.rectOf(HudElement::JunkLabel);
+        DrawRectangleRounded(r, 0.42f, 8, withAlpha255(p.panel, 183));
+        DrawRectangleRoundedLinesEx(r, 0.42f, 8, 1, withAlpha255(p.text, 56));
+        drawTextCentered("junk 4  inc 1   Left 2   Down 1   Up   Right 1", r, 11, withAlpha255(p.text, 183));
+    }
+}
+
+void drawOutlines(const Settings& s, const UiPalette& p, int selected, int dragged, bool draggingRow) {
+    for (const HudElementEntry& entry : hudElementEntries(s)) {
+        if (!entry.visible) continue;
+        const int id = static_cast<int>(entry.element);
+        Color colour = withAlpha255(p.text, 91);
+        float width = 1.5f;
+        if (id == dragged && !draggingRow) {
+            colour = p.accentAlt;
+            width = 3;
+        } else if (id == selected) {
+            colour = p.accent;
+            width = 3;
+        }
+        const Rectangle r = entry.rect;
+        roundedOutline(r, width, colour);
+        DrawRectangleRounded({r.x + 5, r.y + 5, 8, 8}, 0.6f, 4, colour);
+        DrawTextEx(GetFontDefault(), hudElementName(entry.element), {r.x + 16, r.y + 5}, 13, 1, colour);
+    }
+}
+
+void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W, float H) {
+    const Rectangle panel{W - 306, 116, 262, std::max(0.0f, H - 204)};
+    DrawRectangleRounded(panel, 0.08f, 8, withAlpha255(p.panel, 249));
+    roundedOutline(panel, 2, withAlpha255(p.accentAlt, 107));
+    drawTextAt("HUD Layout", W - 288, 126, 24, p.text);
+    drawTextAt("Drag rows onto the play screen.", W - 288, 153, 14, p.textDim);
+    for (const UiRow& row : hudLayoutEditorLayout()) {
+        const HudElement element = static_cast<HudElement>(row.index);
+        const bool on = row.index == selected;
+        DrawRectangleRounded(rowRect(row), 0.08f, 8, on ? p.panelRaised : withAlpha255(p.panelRaised, 147));
+        roundedOutline(rowRect(row), 2, on ? p.accent : withAlpha255(p.text, 40));
+        drawTextAt(fitText(hudElementName(element), 15, row.width - 88), row.x + 12, row.y + (row.height - 16) / 2, 15, p.text);
+        const bool visible = isHudElementVisible(s, element);
+        const char* state = element == HudElement::Notefield ? "Move" : (visible ? "On" : "Off");
+        const Color stateColour = element == HudElement::Notefield || visible ? p.accentAlt : p.textDim;
+        drawTextAt(state, row.x + row.width - 58, row.y + (row.height - 14) / 2, 13, stateColour);
+    }
+}
+
+}  // namespace
+
+void drawHudLayoutEditorScreen(const Settings& settings, int selectedElement, int draggedElement, bool draggingRow,
+                               std::string_view statusLine) {
+    const UiPalette p = uiPalette(settings);
+    const float W = static_cast<float>(GetScreenWidth());
+    const float H = static_cast<float>(GetScreenHeight());
+    ClearBackground(p.background);
+    if (settings.backgroundGrid) {
+        for (float x = 0; x < W; x += 72) DrawLineEx({x, 0}, {x, H}, 1, colorWithAlpha(p.text, 0.035f));
+        for (float y = 0; y < H; y += 52) DrawLineEx({0, y}, {W, y}, 1, colorWithAlpha(p.text, 0.03f));
+    }
+    const HudLayout layout = hudLayout(settings, true);
+    drawSampleBoard(settings, p, layout);
+    drawSampleHud(settings, p, layout);
+    drawOutlines(settings, p, selectedElement, draggedElement, draggingRow);
+    drawSidePanel(settings, p, selectedElement, W, H);
+    // The help is wrapped to the side panel's width so it never runs off the window.
+    float helpY = H - 84;
+    for (const std::string& line :
+         wrapText("Click a row to show/hide. Drag it into place. R resets selected, Shift+R resets all.", 14, 290)) {
+        drawTextAt(line, W - 306, helpY, 14, p.textDim);
+        helpY += 17;
+    }
+    drawTextAt("Esc returns to Settings.", W - 306, helpY, 14, p.textDim);
+    if (!statusLine.empty()) drawTextAt(statusLine, 44, H - 44, 18, p.text);
+    if (draggingRow && draggedElement >= 0) {
+        const Vector2 m = GetMousePosition();
+        const Rectangle label{m.x - 80, m.y - 18, 160, 36};
+        DrawRectangleRounded(label, 0.08f, 8, withAlpha255(p.panelRaised, 209));
+        roundedOutline(label, 2, p.accentAlt);
+        const std::string name = hudElementName(static_cast<HudElement>(draggedElement));
+        const float tw = static_cast<float>(MeasureText(name.c_str(), 16));
+        drawTextAt(name, m.x - tw / 2, m.y - 8, 16, p.text);
+    }
+}
+
+}  // namespace kestrove
