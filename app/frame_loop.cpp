@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/collections_flow.h"
 #include "app/end_of_play.h"
 #include "app/gameplay_flow.h"
 #include "app/menu_flows.h"
@@ -55,6 +56,7 @@ void stepScreen(AppState& app) {
     switch (app.screen) {
         case Screen::FirstRunSetup: stepFirstRunSetup(app); break;
         case Screen::MainMenu: stepMainMenu(app); break;
+        case Screen::SongCollections: stepSongCollections(app); break;
         case Screen::SongSelect: stepSongSelect(app); break;
         case Screen::Gameplay: stepGameplay(app); break;
         case Screen::Pause: stepPause(app); break;
@@ -92,6 +94,7 @@ bool runFrame(AppState& app) {
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
+    pollSongCollections(app);
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);
         if (chart >= 0) {

@@ -1,5 +1,6 @@
 #include "app/menu_flows.h"
 
+#include "app/collections_flow.h"
 #include "app/menu_input.h"
 #include "content/data_folder.h"
 #include "platform/rl/raylib.h"
@@ -39,7 +40,10 @@ void activateMainMenuItem(AppState& app, int item) {
         case MainMenuAction::PlayBotBattle: openSongSelect(app, MatchMode::BotBattle); break;
         case MainMenuAction::Multiplayer: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
         case MainMenuAction::Tutorial: refuseUnbuilt(app, Screen::Tutorial); break;
-        case MainMenuAction::SongCollections: refuseUnbuilt(app, Screen::SongCollections); break;
+        case MainMenuAction::SongCollections:
+            app.social.open = false;
+            openSongCollections(app);
+            break;
         case MainMenuAction::Assets: refuseUnbuilt(app, Screen::Assets); break;
         case MainMenuAction::Settings: refuseUnbuilt(app, Screen::SettingsMenu); break;
         case MainMenuAction::Quit: app.quitRequested = true; break;

@@ -117,7 +117,6 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
     };
     for (const Case& c : {Case{2, "The Multiplayer screen is not there yet."},
                           Case{3, "The Tutorial screen is not there yet."},
-                          Case{4, "The Song Collections screen is not there yet."},
                           Case{5, "The Assets screen is not there yet."},
                           Case{6, "The Settings screen is not there yet."}}) {
         h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[static_cast<size_t>(c.item)]);

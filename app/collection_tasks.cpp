@@ -1,0 +1,143 @@
+#include "app/collection_tasks.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "core/atomic_file.h"
+#include "core/number_text.h"
+#include "core/path_safety.h"
+#include "ui/song_collections_screen.h"
+
+namespace kestrove {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string collectionJobName(const SongCollection& collection) { return "collection-" + collection.name; }
+
+// Takes the collection's rows out of the library and returns their ids, so the
+// walk re-adds exactly what the new copy holds.
+std::unordered_set<std::string> takeRowsUnder(ChartLibrary& library, const fs::path& folder) {
+    std::unordered_set<std::string> ids;
+    const auto inside = [&folder](const SongRecord& row) { return isPathInside(row.source, folder); };
+    for (const SongRecord& row : library.entries) {
+        if (inside(row)) ids.insert(row.id);
+    }
+    if (ids.empty()) return ids;
+    std::erase_if(library.entries, inside);
+    library.idIndex.clear();
+    library.indexedCount = 0;
+    ++library.generation;
+    return ids;
+}
+
+std::string finishImport(CollectionTask& task, ChartLibrary& library, const ImportResult& walked) {
+    // The walk counted every re-added chart as new: those the library held
+    // before count as updated.
+    int32_t again = 0;
+    for (const SongRecord& row : library.entries) {
+        if (isPathInside(row.source, task.folder) && task.previousIds.count(row.id) > 0) ++again;
+    }
+    const int32_t added = std::max(walked.newCount - again, 0);
+    const int32_t updated = walked.updatedCount + again;
+    if (walked.saveError.empty()) {
+        std::string error;
+        writeFileAtomically(task.doneMarker, "imported\n", error);
+    }
+    return "Imported " + task.collection.name + ": " + formatInt(added) + " new, " + formatInt(updated) +
+           " updated, " + formatInt(walked.skippedCount) + " skipped." + importResultNotes(walked);
+}
+
+}  // namespace
+
+CollectionTask* findCollectionTask(CollectionsState& state, const std::string& name) {
+    for (CollectionTask& task : state.tasks) {
+        if (task.collection.name == name) return &task;
+    }
+    return nullptr;
+}
+
+bool startCollectionTask(CollectionsState& state, OnlineJobList& jobs, const OnlineClient& client,
+                         const ServiceAddress& packs, const fs::path& dataDir, const SongCollection& collection,
+                         OnlineCompletion done) {
+    // The job alone would allow a second start once the download is over and
+    // the import still walks the folder the second one would replace.
+    if (findCollectionTask(state, collection.name)) return false;
+    auto transfer = std::make_shared<CollectionTransfer>();
+    const fs::path zip = collectionZipPath(dataDir, collection);
+    const fs::path folder = collectionImportFolder(dataDir, collection);
+    const fs::path marker = collectionDoneMarker(dataDir, collection);
+    OnlineWork work = [client, packs, collection, zip, folder, marker, transfer, stop = jobs.stopping] {
+        OnlineResult result = client.downloadOnlineFile(packs.host, packs.port, collection.urlPath, zip,
+                                                        kCollectionDownloadLimitBytes, &transfer->bytesReceived);
+        if (!result.ok) return result;
+        transfer->unpacking = true;
+        transfer->unpacked = unpackCollection(zip, folder, marker, &transfer->unpackError, UnpackLimits{},
+                                              &transfer->unpack, stop.get());
+        return result;
+    };
+    if (!startOnlineJob(jobs, collectionJobName(collection), std::move(work), std::move(done), true)) return false;
+    CollectionTask& task = state.tasks.emplace_back();
+    task.collection = collection;
+    task.folder = folder;
+    task.doneMarker = marker;
+    task.transfer = std::move(transfer);
+    return true;
+}
+
+std::optional<std::string> onCollectionDownloaded(CollectionsState& state, const std::string& name,
+                                                  const OnlineResult& result, ChartLibrary& library) {
+    auto it = std::find_if(state.tasks.begin(), state.tasks.end(),
+                           [&name](const CollectionTask& task) { return task.collection.name == name; });
+    if (it == state.tasks.end()) return std::nullopt;
+    CollectionTask& task = *it;
+    std::optional<std::string> text;
+    if (!result.ok) {
+        text = "Collection download failed: " + result.message;
+    } else if (!task.transfer->unpacked) {
+        text = "Downloaded " + name + ", but import failed: " + task.transfer->unpackError + ".";
+    }
+    if (text) {
+        state.tasks.erase(it);
+        return text;
+    }
+    task.previousIds = takeRowsUnder(library, task.folder);
+    task.importing = true;
+    startLibraryScan(task.scan, {task.folder});
+    return std::nullopt;
+}
+
+std::vector<std::string> pollCollectionImports(CollectionsState& state, ChartLibrary& library) {
+    std::vector<std::string> texts;
+    for (auto it = state.tasks.begin(); it != state.tasks.end();) {
+        if (!it->importing) {
+            ++it;
+            continue;
+        }
+        const std::optional<ImportResult> walked = pollLibraryScan(it->scan, library);
+        if (!walked) {
+            ++it;
+            continue;
+        }
+        texts.push_back(finishImport(*it, library, *walked));
+        it = state.tasks.erase(it);
+    }
+    return texts;
+}
+
+std::string collectionTaskProgress(const CollectionTask& task) {
+    if (task.importing) return collectionImportText(libraryScanProgress(task.scan).chartsFound);
+    const CollectionTransfer& transfer = *task.transfer;
+    if (transfer.unpacking.load()) {
+        return collectionUnpackText(transfer.unpack.entriesDone.load(), transfer.unpack.entryCount.load());
+    }
+    return collectionDownloadText(transfer.bytesReceived.load());
+}
+
+void stopCollectionImports(CollectionsState& state) {
+    for (CollectionTask& task : state.tasks) stopLibraryScan(task.scan);
+}
+
+}  // namespace kestrove
