@@ -40,6 +40,21 @@ void relist(AppState& app) {
     selectSongRow(app);
 }
 
+// The row and the difficulty clamped into the list as it is now; the chosen
+// difficulty stays where the player put it.
+void keepSelectionInList(AppState& app) {
+    SongSelectState& s = app.songSelect;
+    const std::vector<int32_t>& list = songList(app);
+    s.selectedSongRow = clampIndex(s.selectedSongRow, static_cast<int>(list.size()));
+    if (list.empty()) {
+        s.selectedDifficulty = 0;
+        return;
+    }
+    const std::vector<int32_t> charts =
+        songCharts(app.library, list[static_cast<size_t>(s.selectedSongRow)], app.songSelectCache);
+    s.selectedDifficulty = clampIndex(s.selectedDifficulty, static_cast<int>(charts.size()));
+}
+
 void stepQuickMod(AppState& app, int delta) {
     if (changeQuickMod(app.settings, app.match, app.songSelect.quickModRow, delta)) {
         if (app.songSelect.quickModRow == 0) app.audio.setPitch(app.settings.playbackRate);
@@ -277,7 +292,7 @@ void stepSongSelect(AppState& app) {
     SongSelectState& s = app.songSelect;
     const bool reopened = app.songSelectReopened;
     app.songSelectReopened = false;
-    clampSongSelection(app);
+    keepSelectionInList(app);
     const int count = static_cast<int>(songList(app).size());
     stepSearchField(app);
     if (!s.songSearchFocused && IsKeyPressed(KEY_M)) {

@@ -5,6 +5,7 @@
 #include "ui/first_run_setup.h"
 #include "ui/main_menu.h"
 #include "app_harness.h"
+#include "content/library_fixtures.h"
 #include "ui/song_select_layout.h"
 #include "content/replay_store.h"
 
@@ -152,6 +153,26 @@ TEST(FirstRunStep, RowsSetUpTheLibraryAndLeaveForTheMainMenu) {
     EXPECT_NE(readFile(h.dataDir / "settings.ini").find("setupComplete=1"), std::string::npos);
 }
 
+TEST(FirstRunStep, ScanRunsInTheBackgroundWhileFramesGoOn) {
+    AppHarness h;
+    writeFile(h.temp.path / "mine" / "a" / "a.sm", shortSong("Mine A"));
+    writeFile(h.temp.path / "mine" / "b" / "b.sm", shortSong("Mine B"));
+    writeFile(h.dataDir / "settings.ini", "autoScanLibraries=1\nsongLibraryPaths=" + (h.temp.path / "mine").string() + "\n");
+    h.start();
+    ASSERT_EQ(h.screen(), Screen::FirstRunSetup);
+    h.tap(KEY_ENTER);
+    EXPECT_TRUE(h.app->settings.setupComplete);
+    int frames = 0;
+    while (h.app->libraryScan.running && frames < 600) {
+        h.frame();
+        ++frames;
+    }
+    EXPECT_FALSE(h.app->libraryScan.running);
+    EXPECT_EQ(h.app->library.entries.size(), 2u);
+    EXPECT_NE(h.status().find("2 new"), std::string::npos) << h.status();
+    EXPECT_EQ(h.screen(), Screen::FirstRunSetup);
+}
+
 TEST(FirstRunStep, OpenSettingsKeepsSetupAndSaysTheScreenIsMissing) {
     AppHarness h;
     h.start();
@@ -198,6 +219,28 @@ TEST(SongSelectStep, ASingleDifficultyMakesLeftAndRightSortAndRowsMove) {
     EXPECT_EQ(h.app->songSelect.selectedSongRow, 1);
     h.tap(KEY_DOWN);
     EXPECT_EQ(h.app->songSelect.selectedSongRow, 0);
+}
+
+TEST(SongSelectStep, TwoDifficultiesMakeLeftAndRightChangeTheDifficulty) {
+    AppHarness h;
+    h.writeSetupDone();
+    const auto song = writeFile(h.temp.path / "song" / "duo.sm",
+                                smSong("Duo", {"Easy", "Hard"}));
+    h.start({song.string()});
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    h.tap(KEY_RIGHT);
+    EXPECT_EQ(h.app->songSelect.selectedDifficulty, 1);
+    EXPECT_EQ(h.status(), "Difficulty Hard");
+    h.run(3);  // the choice stays over the following frames
+    EXPECT_EQ(h.app->songSelect.selectedDifficulty, 1);
+    EXPECT_EQ(h.app->songSelect.songSortMode, 0);
+    h.tap(KEY_RIGHT);  // wraps round
+    EXPECT_EQ(h.status(), "Difficulty Easy");
+    h.tap(KEY_LEFT);
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::Gameplay);
+    EXPECT_EQ(h.app->currentSong->difficulty, "Hard");
 }
 
 TEST(SongSelectStep, TheFrameThatReopensSongSelectIgnoresSelectBackAndClicks) {
