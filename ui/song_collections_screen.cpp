@@ -85,10 +85,10 @@ std::string collectionDownloadText(int64_t bytes) {
 }
 
 std::string collectionUnpackText(int64_t entriesDone, int64_t entryCount) {
-    return "Unpacking " + formatInt(entriesDone) + " of " + formatInt(entryCount) + " entries";
+    return "Unpacking " + formatInt(entriesDone) + "/" + formatInt(entryCount);
 }
 
-std::string collectionImportText(int64_t charts) { return "Importing: " + formatInt(charts) + " charts"; }
+std::string collectionImportText(int64_t charts) { return "Importing " + formatInt(charts) + " charts"; }
 
 void drawSongCollectionsScreen(const SongCollectionsView& view, std::vector<UiRow>* rowsOut) {
     const UiPalette p = uiPalette(view.settings);
@@ -173,8 +173,9 @@ void drawSongCollectionsScreen(const SongCollectionsView& view, std::vector<UiRo
     // The address gets a line of its own where the panel is too narrow for both.
     drawTextAt("Source", tx, y, 15, p.textDim);
     const bool ownLine = static_cast<float>(MeasureText(view.sourceAddress.c_str(), 17)) > tw - 100;
-    drawTextAt(fitText(view.sourceAddress, 17, ownLine ? tw : tw - 100), ownLine ? tx : px + 122,
-               ownLine ? y + 22 : y, 17, p.accent);
+    const int size = ownLine ? fitFontSize(view.sourceAddress, 17, static_cast<int>(tw)) : 17;
+    drawTextAt(fitText(view.sourceAddress, size, ownLine ? tw : tw - 100), ownLine ? tx : px + 122,
+               ownLine ? y + 22 : y, static_cast<float>(size), p.accent);
 }
 
 }  // namespace kestrove

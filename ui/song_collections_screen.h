@@ -48,7 +48,7 @@ int collectionsFirstRowFor(int screenHeight, int collectionCount, int selectedRo
 // The last top row that still shows Back (0 when everything fits).
 int collectionsMaxFirstRow(int screenHeight, int collectionCount);
 
-// "Downloading 3.4 MB", "Unpacking 12 of 40 entries", "Importing: 37 charts".
+// "Downloading 3.4 MB", "Unpacking 12/40" (entries), "Importing 37 charts".
 std::string collectionDownloadText(int64_t bytes);
 std::string collectionUnpackText(int64_t entriesDone, int64_t entryCount);
 std::string collectionImportText(int64_t charts);

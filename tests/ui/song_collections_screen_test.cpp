@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen_test_support.h"
+#include "content/song_collections.h"
 #include "ui/song_collections_screen.h"
 
 namespace kestrove {
@@ -53,8 +54,8 @@ TEST(SongCollectionsLayout, ShortWindowsScrollToEverySelectedRow) {
 TEST(SongCollectionsLayout, ProgressTexts) {
     EXPECT_EQ(collectionDownloadText(0), "Downloading 0.0 MB");
     EXPECT_EQ(collectionDownloadText(3456789), "Downloading 3.5 MB");
-    EXPECT_EQ(collectionUnpackText(12, 40), "Unpacking 12 of 40 entries");
-    EXPECT_EQ(collectionImportText(37), "Importing: 37 charts");
+    EXPECT_EQ(collectionUnpackText(12, 40), "Unpacking 12/40");
+    EXPECT_EQ(collectionImportText(37), "Importing 37 charts");
 }
 
 struct CollectionsDrawing : ::testing::TestWithParam<std::pair<int, int>> {};
@@ -67,8 +68,8 @@ TEST_P(CollectionsDrawing, StatesAreDrawnInTheirColours) {
     const UiPalette p = uiPalette(settings);
     SongCollectionsView view{settings, {}, 1, 0, "Downloading Ace Megapack...", "https://packs.example:8443/packs"};
     for (int i = 0; i < kCollections; ++i) {
-        view.rows.push_back({"Collection " + std::to_string(i), "A one-line description of the pack.", i == 0,
-                             i == 2 ? "Downloading 12.3 MB" : ""});
+        const SongCollection& c = builtInCollections()[static_cast<size_t>(i)];
+        view.rows.push_back({c.name, c.description, i == 0, i == 2 ? "Unpacking 1234/5678" : ""});
     }
     for (int first : {0, collectionsMaxFirstRow(height, kCollections)}) {
         view.firstRow = first;
