@@ -6,7 +6,7 @@
 
 #include "core/atomic_file.h"
 #include "core/number_text.h"
-#include "core/path_safety.h"
+#include "content/chart_files.h"
 #include "ui/song_collections_screen.h"
 
 namespace kestrove {
@@ -17,11 +17,20 @@ namespace fs = std::filesystem;
 
 std::string collectionJobName(const SongCollection& collection) { return "collection-" + collection.name; }
 
+// Library rows hold absolute, lexically normal sources, so a prefix test is
+// enough and stays cheap over a library of many thousand rows.
+struct FolderPrefix {
+    std::string text;
+    explicit FolderPrefix(const fs::path& folder) : text(normalizeImportPath(folder).native() + "/") {}
+    bool holds(const SongRecord& row) const { return row.source.native().starts_with(text); }
+};
+
 // Takes the collection's rows out of the library and returns their ids, so the
 // walk re-adds exactly what the new copy holds.
 std::unordered_set<std::string> takeRowsUnder(ChartLibrary& library, const fs::path& folder) {
     std::unordered_set<std::string> ids;
-    const auto inside = [&folder](const SongRecord& row) { return isPathInside(row.source, folder); };
+    const FolderPrefix prefix(folder);
+    const auto inside = [&prefix](const SongRecord& row) { return prefix.holds(row); };
     for (const SongRecord& row : library.entries) {
         if (inside(row)) ids.insert(row.id);
     }
@@ -37,8 +46,9 @@ std::string finishImport(CollectionTask& task, ChartLibrary& library, const Impo
     // The walk counted every re-added chart as new: those the library held
     // before count as updated.
     int32_t again = 0;
+    const FolderPrefix prefix(task.folder);
     for (const SongRecord& row : library.entries) {
-        if (isPathInside(row.source, task.folder) && task.previousIds.count(row.id) > 0) ++again;
+        if (prefix.holds(row) && task.previousIds.count(row.id) > 0) ++again;
     }
     const int32_t added = std::max(walked.newCount - again, 0);
     const int32_t updated = walked.updatedCount + again;

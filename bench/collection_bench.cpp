@@ -83,16 +83,22 @@ int main() {
     startUp(app, 1, argv, options);
     app.screen = Screen::SongCollections;
 
+    // The first frames load the font and fill caches; the measure starts after them.
+    for (int i = 0; i < 10; ++i) runFrame(app);
     confirmSongCollection(app, 0);
     const Clock::time_point start = Clock::now();
     Clock::time_point downloaded{}, unpacked{};
     double longestFrame = 0;
+    double longest[3] = {0, 0, 0};  // while downloading, unpacking, importing (the last frame included)
     int frames = 0;
     while (!app.collections.tasks.empty()) {
         const Clock::time_point frameStart = Clock::now();
         runFrame(app);
         const Clock::time_point frameEnd = Clock::now();
-        longestFrame = std::max(longestFrame, secondsBetween(frameStart, frameEnd));
+        const double took = secondsBetween(frameStart, frameEnd);
+        longestFrame = std::max(longestFrame, took);
+        const int stage = unpacked != Clock::time_point{} ? 2 : downloaded != Clock::time_point{} ? 1 : 0;
+        longest[stage] = std::max(longest[stage], took);
         ++frames;
         if (app.collections.tasks.empty()) break;
         const CollectionTask& task = app.collections.tasks.front();
@@ -104,7 +110,8 @@ int main() {
     std::printf("unpack: %.2f s\n", secondsBetween(downloaded, unpacked));
     std::printf("import: %.2f s\n", secondsBetween(unpacked, done));
     std::printf("unpack + import: %.2f s\n", secondsBetween(downloaded, done));
-    std::printf("frames: %d, longest frame: %.1f ms\n", frames, longestFrame * 1000);
+    std::printf("frames: %d, longest frame: %.1f ms (downloading %.1f, unpacking %.1f, importing %.1f)\n", frames,
+                longestFrame * 1000, longest[0] * 1000, longest[1] * 1000, longest[2] * 1000);
     std::printf("status: %s\n", app.statusLine.c_str());
     std::printf("library rows: %zu\n", app.library.entries.size());
     shutDown(app);
