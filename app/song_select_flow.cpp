@@ -15,12 +15,6 @@ const std::vector<int32_t>& songList(AppState& app) {
                             app.songSelect.songSortMode);
 }
 
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void selectSongRow(AppState& app) {
     const std::vector<int32_t>& list = songList(app);
     SongSelectState& s = app.songSelect;
@@ -84,7 +78,7 @@ void startReplayOfSelection(AppState& app) {
     std::optional<Replay> replay = app.replays.loadLatestReplay(chart.id);
     if (!replay) {
         app.statusLine = "No replay saved for this chart yet.";
-        missBeep(app);
+        playRefusal(app);
         return;
     }
     if (!startReplayPlayback(app.match, app.audio, app.settings, app.library, chart, *replay, app.statusLine)) return;
