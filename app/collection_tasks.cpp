@@ -6,6 +6,8 @@
 
 #include "core/atomic_file.h"
 #include "core/number_text.h"
+#include "online/online_request.h"
+#include "platform/process/run_program.h"
 #include "content/chart_files.h"
 #include "ui/song_collections_screen.h"
 
@@ -62,6 +64,44 @@ std::string finishImport(CollectionTask& task, ChartLibrary& library, const Impo
 
 }  // namespace
 
+OnlineResult downloadCollection(const OnlineClient& client, const ServiceAddress& packs,
+                                const SongCollection& collection, const fs::path& zip,
+                                std::atomic<int64_t>* receivedBytes, const std::atomic<bool>* stop) {
+    OnlineResult first = client.downloadOnlineFile(packs.host, packs.port, collection.urlPath, zip,
+                                                   kCollectionDownloadLimitBytes, receivedBytes);
+    // A download the shutdown stopped is not tried again by the other route.
+    if (first.ok || (stop && stop->load())) return first;
+
+    std::error_code ec;
+    fs::create_directories(zip.parent_path(), ec);
+    if (ec) return failedOnlineResult("Could not create collection download folder.");
+    fs::path part = zip;
+    part += ".part";
+    fs::remove(part, ec);
+    const OnlineLimits& limits = client.limits;
+    const int status = runDownloadProgram(buildOnlineUrl(packs.host, packs.port, collection.urlPath), part,
+                                          kCollectionDownloadLimitBytes, limits.downloadLowSpeedBytesPerSecond,
+                                          limits.downloadLowSpeedSeconds, stop);
+    if (status != 0) {
+        fs::remove(part, ec);
+        return first;
+    }
+    fs::rename(part, zip, ec);
+    if (ec) {
+        fs::remove(zip, ec);
+        fs::rename(part, zip, ec);
+        if (ec) {
+            fs::remove(part, ec);
+            return failedOnlineResult("Could not finish collection download.");
+        }
+    }
+    OnlineResult result;
+    result.ok = true;
+    result.message = "Downloaded collection file.";
+    result.lines.push_back("path=" + zip.string());
+    return result;
+}
+
 CollectionTask* findCollectionTask(CollectionsState& state, const std::string& name) {
     for (CollectionTask& task : state.tasks) {
         if (task.collection.name == name) return &task;
@@ -80,8 +120,7 @@ bool startCollectionTask(CollectionsState& state, OnlineJobList& jobs, const Onl
     const fs::path folder = collectionImportFolder(dataDir, collection);
     const fs::path marker = collectionDoneMarker(dataDir, collection);
     OnlineWork work = [client, packs, collection, zip, folder, marker, transfer, stop = jobs.stopping] {
-        OnlineResult result = client.downloadOnlineFile(packs.host, packs.port, collection.urlPath, zip,
-                                                        kCollectionDownloadLimitBytes, &transfer->bytesReceived);
+        OnlineResult result = downloadCollection(client, packs, collection, zip, &transfer->bytesReceived, stop.get());
         if (!result.ok) return result;
         transfer->unpacking = true;
         transfer->unpacked = unpackCollection(zip, folder, marker, &transfer->unpackError, UnpackLimits{},

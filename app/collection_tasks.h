@@ -53,6 +53,14 @@ struct CollectionsState {
     std::list<CollectionTask> tasks;
 };
 
+// The collection's ZIP from the packs host: the game's own HTTPS download,
+// then, when that failed (and no shutdown stopped it), the command-line
+// download into "<zip>.part", moved into place when it arrived. The first
+// route's failure is what a failure of both reports.
+OnlineResult downloadCollection(const OnlineClient& client, const ServiceAddress& packs,
+                                const SongCollection& collection, const std::filesystem::path& zip,
+                                std::atomic<int64_t>* receivedBytes, const std::atomic<bool>* stop);
+
 // The task of this collection, or nullptr.
 CollectionTask* findCollectionTask(CollectionsState& state, const std::string& name);
 

@@ -101,7 +101,7 @@ TEST(SongCollectionsScreen, SecondConfirmWhileDownloadingStartsNothing) {
     CollectionsHarness c;
     AppHarness& h = c.h;
     CannedReply slow = replyWith(404, "message=Not found");
-    slow.delayMs = 3000;
+    slow.delayMs = 1500;
     c.serve(kGuy, slow);
     c.serve(0, slow);
     c.confirm(kGuy);
@@ -114,7 +114,8 @@ TEST(SongCollectionsScreen, SecondConfirmWhileDownloadingStartsNothing) {
     EXPECT_EQ(h.screen(), Screen::SongCollections);
     ASSERT_TRUE(c.finish());
     EXPECT_EQ(h.status(), "Collection download failed: Online file request failed (HTTP 404).");
-    EXPECT_EQ(c.backend.requestsTo(c.collection(kGuy).urlPath).size(), 1u);
+    // One request by each route: the game's own download, then the command-line one.
+    EXPECT_EQ(c.backend.requestsTo(c.collection(kGuy).urlPath).size(), 2u);
     EXPECT_FALSE(isCollectionDownloaded(h.dataDir, c.collection(kGuy)));
 }
 
@@ -148,6 +149,25 @@ TEST(SongCollectionsScreen, DownloadsUnpacksImportsAndANewerCopyReplacesIt) {
     EXPECT_EQ(readFile(h.dataDir / "maps.tsv").find("Charlie"), std::string::npos);
     EXPECT_EQ(h.app->library.entries.size(), 2u);
     EXPECT_EQ(filteredSongList(h.app->library, h.app->songSelectCache, "", 0).size(), 2u);
+}
+
+TEST(SongCollectionsScreen, CommandLineDownloadTakesOverWhenTheFirstRouteFails) {
+    CollectionsHarness c;
+    AppHarness& h = c.h;
+    const std::string zip = zipBytes(h.temp.path / "served.zip", {{"Pack/A/A.sm", shortSong("Alpha")}});
+    std::atomic<int> served{0};
+    c.backend.handle(c.collection(kGuy).urlPath, [&](const RecordedRequest&) {
+        return served.fetch_add(1) == 0 ? replyWith(500, "message=busy") : replyWith(200, zip);
+    });
+    c.confirm(kGuy);
+    ASSERT_TRUE(c.finish());
+    EXPECT_EQ(h.status(), "Imported 3guys1pack: 1 new, 0 updated, 0 skipped.");
+    const std::vector<RecordedRequest> requests = c.backend.received();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].userAgent, requests[1].userAgent);
+    const fs::path zipPath = collectionZipPath(h.dataDir, c.collection(kGuy));
+    EXPECT_EQ(readFile(zipPath), zip);
+    EXPECT_FALSE(fs::exists(zipPath.string() + ".part"));
 }
 
 TEST(SongCollectionsScreen, HostileOrBrokenZipIsReportedAndNeverMarkedDownloaded) {
