@@ -27,30 +27,36 @@ struct FolderPrefix {
     bool holds(const SongRecord& row) const { return row.source.native().starts_with(text); }
 };
 
-// Takes the collection's rows out of the library and returns their ids, so the
-// walk re-adds exactly what the new copy holds.
-std::unordered_set<std::string> takeRowsUnder(ChartLibrary& library, const fs::path& folder) {
-    std::unordered_set<std::string> ids;
-    const FolderPrefix prefix(folder);
-    const auto inside = [&prefix](const SongRecord& row) { return prefix.holds(row); };
-    for (const SongRecord& row : library.entries) {
-        if (inside(row)) ids.insert(row.id);
-    }
-    if (ids.empty()) return ids;
-    std::erase_if(library.entries, inside);
+void libraryRowsChanged(ChartLibrary& library) {
     library.idIndex.clear();
     library.indexedCount = 0;
     ++library.generation;
-    return ids;
+}
+
+// Takes the collection's rows out of the library, so the walk re-adds exactly
+// what the new copy holds.
+std::vector<SongRecord> takeRowsUnder(ChartLibrary& library, const fs::path& folder) {
+    std::vector<SongRecord> taken;
+    const FolderPrefix prefix(folder);
+    const auto inside = [&prefix](const SongRecord& row) { return prefix.holds(row); };
+    for (const SongRecord& row : library.entries) {
+        if (inside(row)) taken.push_back(row);
+    }
+    if (taken.empty()) return taken;
+    std::erase_if(library.entries, inside);
+    libraryRowsChanged(library);
+    return taken;
 }
 
 std::string finishImport(CollectionTask& task, ChartLibrary& library, const ImportResult& walked) {
     // The walk counted every re-added chart as new: those the library held
     // before count as updated.
+    std::unordered_set<std::string> previousIds;
+    for (const SongRecord& row : task.previousRows) previousIds.insert(row.id);
     int32_t again = 0;
     const FolderPrefix prefix(task.folder);
     for (const SongRecord& row : library.entries) {
-        if (prefix.holds(row) && task.previousIds.count(row.id) > 0) ++again;
+        if (prefix.holds(row) && previousIds.count(row.id) > 0) ++again;
     }
     const int32_t added = std::max(walked.newCount - again, 0);
     const int32_t updated = walked.updatedCount + again;
@@ -152,7 +158,7 @@ std::optional<std::string> onCollectionDownloaded(CollectionsState& state, const
         state.tasks.erase(it);
         return text;
     }
-    task.previousIds = takeRowsUnder(library, task.folder);
+    task.previousRows = takeRowsUnder(library, task.folder);
     task.importing = true;
     startLibraryScan(task.scan, {task.folder});
     return std::nullopt;
@@ -185,8 +191,27 @@ std::string collectionTaskProgress(const CollectionTask& task) {
     return collectionDownloadText(transfer.bytesReceived.load());
 }
 
-void stopCollectionImports(CollectionsState& state) {
-    for (CollectionTask& task : state.tasks) stopLibraryScan(task.scan);
+void stopCollectionImports(CollectionsState& state, ChartLibrary& library) {
+    for (CollectionTask& task : state.tasks) {
+        stopLibraryScan(task.scan);
+        if (!task.importing) continue;
+        std::unordered_set<std::string> present;
+        for (const SongRecord& row : library.entries) present.insert(row.id);
+        bool restored = false;
+        for (SongRecord& row : task.previousRows) {
+            std::error_code ec;
+            if (present.count(row.id) > 0 || !fs::is_regular_file(row.source, ec)) continue;
+            present.insert(row.id);
+            library.entries.push_back(std::move(row));
+            restored = true;
+        }
+        task.previousRows.clear();
+        task.importing = false;
+        if (restored) {
+            libraryRowsChanged(library);
+            library.sortEntries();
+        }
+    }
 }
 
 }  // namespace kestrove

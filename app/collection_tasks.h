@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "app/first_run_scan.h"
 #include "content/chart_library.h"
@@ -43,7 +44,7 @@ struct CollectionTask {
     std::filesystem::path doneMarker;
     std::shared_ptr<CollectionTransfer> transfer = std::make_shared<CollectionTransfer>();
     bool importing = false;
-    std::unordered_set<std::string> previousIds;  // the collection's rows before this import
+    std::vector<SongRecord> previousRows;  // the collection's rows, taken out when the import began
     LibraryScanJob scan;
 };
 
@@ -84,7 +85,9 @@ std::vector<std::string> pollCollectionImports(CollectionsState& state, ChartLib
 // What a task shows on its row while it runs.
 std::string collectionTaskProgress(const CollectionTask& task);
 
-// Ends every import walk at once (shutdown); nothing more is added.
-void stopCollectionImports(CollectionsState& state);
+// Ends every import walk at once (shutdown). Rows an unfinished import took
+// out come back where their chart file still exists and no row of that id is
+// there, so a library saved next loses nothing that is on disk.
+void stopCollectionImports(CollectionsState& state, ChartLibrary& library);
 
 }  // namespace kestrove

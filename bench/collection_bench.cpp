@@ -114,6 +114,14 @@ int main() {
                 longestFrame * 1000, longest[0] * 1000, longest[1] * 1000, longest[2] * 1000);
     std::printf("status: %s\n", app.statusLine.c_str());
     std::printf("library rows: %zu\n", app.library.entries.size());
+    // The last import frame sorts and saves the whole library; on their own:
+    Clock::time_point t0 = Clock::now();
+    app.library.sortEntries();
+    Clock::time_point t1 = Clock::now();
+    app.library.save();
+    Clock::time_point t2 = Clock::now();
+    std::printf("sort %zu rows: %.1f ms, save: %.1f ms\n", app.library.entries.size(), secondsBetween(t0, t1) * 1000,
+                secondsBetween(t1, t2) * 1000);
     shutDown(app);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "app/collections_flow.h"
 #include "app_harness.h"
@@ -213,6 +214,53 @@ TEST(SongCollectionsScreen, TrickleDownloadStopsAtShutdownLeavingNoZip) {
     for (const auto& entry : fs::directory_iterator(zip.parent_path())) {
         EXPECT_EQ(entry.path().filename(), zip.filename().string() + ".part") << entry.path();
     }
+}
+
+}  // namespace
+}  // namespace kestrove::test
+
+namespace kestrove::test {
+namespace {
+
+// Shutdown during an import's walk: the rows the import took out come back
+// where their files are still on disk, so the library saved at exit keeps them.
+TEST(CollectionImport, StoppedImportPutsBackTheRowsItTookOut) {
+    TempDir temp;
+    ChartLibrary library;
+    library.open(temp.path / "data");
+    const SongCollection& collection = builtInCollections()[0];
+    const fs::path folder = collectionImportFolder(temp.path / "data", collection);
+    std::vector<fs::path> files;
+    for (int i = 0; i < 40; ++i) {
+        const std::string title = "Song " + std::to_string(i);
+        files.push_back(writeFile(folder / title / "song.sm", shortSong(title, "Easy", 1 + i % 9)));
+    }
+    ImportResult imported;
+    for (const fs::path& file : files) library.importChartFile(file, imported);
+    writeFile(temp.path / "elsewhere" / "other.sm", shortSong("Elsewhere"));
+    library.importPath(temp.path / "elsewhere");
+    ASSERT_EQ(library.entries.size(), 41u);
+    fs::remove_all(folder / "Song 0");  // gone from the newer copy
+
+    CollectionsState state;
+    CollectionTask& task = state.tasks.emplace_back();
+    task.collection = collection;
+    task.folder = folder;
+    task.doneMarker = collectionDoneMarker(temp.path / "data", collection);
+    task.transfer->unpacked = true;
+    OnlineResult ok;
+    ok.ok = true;
+    EXPECT_FALSE(onCollectionDownloaded(state, collection.name, ok, library).has_value());
+    stopCollectionImports(state, library);
+
+    std::set<std::string> titles;
+    for (const SongRecord& row : library.entries) titles.insert(row.title);
+    EXPECT_EQ(titles.size(), 40u);
+    EXPECT_EQ(titles.count("Song 0"), 0u);
+    EXPECT_EQ(titles.count("Elsewhere"), 1u);
+    EXPECT_EQ(library.entries.size(), 40u);
+    EXPECT_GE(library.indexOfId(library.entries.back().id), 0);
+    EXPECT_FALSE(isCollectionDownloaded(temp.path / "data", collection));
 }
 
 }  // namespace
