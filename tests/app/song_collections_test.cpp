@@ -263,5 +263,21 @@ TEST(CollectionImport, StoppedImportPutsBackTheRowsItTookOut) {
     EXPECT_FALSE(isCollectionDownloaded(temp.path / "data", collection));
 }
 
+// The job's name alone would let a second start in once the download is
+// over; the import still walking the folder refuses it too.
+TEST(CollectionImport, NoSecondStartWhileTheImportStillRuns) {
+    CollectionsState state;
+    OnlineJobList jobs;
+    const SongCollection& collection = builtInCollections()[2];
+    CollectionTask& task = state.tasks.emplace_back();
+    task.collection = collection;
+    task.importing = true;
+    int completions = 0;
+    EXPECT_FALSE(startCollectionTask(state, jobs, OnlineClient{}, ServiceAddress{"127.0.0.1", 1}, "/nowhere",
+                                     collection, [&](OnlineResult) { ++completions; }));
+    EXPECT_TRUE(jobs.jobs.empty());
+    EXPECT_EQ(state.tasks.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kestrove::test
