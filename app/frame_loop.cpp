@@ -95,6 +95,7 @@ bool runFrame(AppState& app) {
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
     pollSongCollections(app);
+    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);
         if (chart >= 0) {
