@@ -92,6 +92,7 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
 
 void shutDown(AppState& app) {
     stopLibraryScan(app.libraryScan);
+    stopCollectionImports(app.collections, app.library);
     app.settings.save(app.settingsPath);
     app.profiles.save();
     app.library.save();

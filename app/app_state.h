@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/audio_manager.h"
+#include "app/collection_tasks.h"
 #include "app/first_run_scan.h"
 #include "app/screen.h"
 #include "app/settings_screens_state.h"
@@ -112,6 +113,7 @@ struct AppState {
     int firstRunRow = 0;
     LibraryScanJob libraryScan;  // first setup's background scan of song folders
     SettingsScreensState settingsScreens;
+    CollectionsState collections;  // the song collections screen and its downloads
     // Set by the main menu's Quit: the frame loop ends after drawing this frame.
     bool quitRequested = false;
     // Tests fix the frame's duration; the game reads the window's frame time.

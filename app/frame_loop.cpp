@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/collections_flow.h"
 #include "app/end_of_play.h"
 #include "app/gameplay_flow.h"
 #include "app/settings_screens_flows.h"
@@ -56,6 +57,7 @@ void stepScreen(AppState& app) {
     switch (app.screen) {
         case Screen::FirstRunSetup: stepFirstRunSetup(app); break;
         case Screen::MainMenu: stepMainMenu(app); break;
+        case Screen::SongCollections: stepSongCollections(app); break;
         case Screen::SongSelect: stepSongSelect(app); break;
         case Screen::Gameplay: stepGameplay(app); break;
         case Screen::Pause: stepPause(app); break;
@@ -98,6 +100,7 @@ bool runFrame(AppState& app) {
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
+    pollSongCollections(app);
     stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);

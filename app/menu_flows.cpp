@@ -1,5 +1,6 @@
 #include "app/menu_flows.h"
 
+#include "app/collections_flow.h"
 #include "app/menu_input.h"
 #include "app/settings_flow.h"
 #include "content/data_folder.h"
@@ -30,7 +31,10 @@ void activateMainMenuItem(AppState& app, int item) {
         case MainMenuAction::PlayBotBattle: openSongSelect(app, MatchMode::BotBattle); break;
         case MainMenuAction::Multiplayer: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
         case MainMenuAction::Tutorial: openScreen(app, Screen::Tutorial); break;
-        case MainMenuAction::SongCollections: refuseUnbuilt(app, Screen::SongCollections); break;
+        case MainMenuAction::SongCollections:
+            app.social.open = false;
+            openSongCollections(app);
+            break;
         case MainMenuAction::Assets:
             app.settingsScreens.assetsRow = 0;
             app.statusLine = "Choose noteskins, board skins, and hit sounds.";

@@ -14,6 +14,7 @@ bool isScreenBuilt(Screen screen) {
     switch (screen) {
         case Screen::FirstRunSetup:
         case Screen::MainMenu:
+        case Screen::SongCollections:
         case Screen::SongSelect:
         case Screen::Gameplay:
         case Screen::Pause:

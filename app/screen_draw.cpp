@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/collections_flow.h"
 #include "app/end_of_play.h"
 #include "app/settings_screens_flows.h"
 #include "app/song_select_flow.h"
@@ -77,6 +78,7 @@ void drawCurrentScreen(AppState& app) {
     switch (app.screen) {
         case Screen::FirstRunSetup: drawFirstRun(app); break;
         case Screen::MainMenu: drawMainMenu(app); break;
+        case Screen::SongCollections: drawSongCollections(app); break;
         case Screen::SongSelect: drawSongSelect(app); break;
         case Screen::Gameplay:
             drawGameplayFrame(app);

@@ -3,6 +3,7 @@
 // are read by the callers), so they run only in background-job work.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -105,9 +106,11 @@ struct OnlineClient {
     // "path=<destination>". Redirects are followed to https only. Every failure
     // removes the partial file and leaves an existing destination as it was;
     // a body above maxBytes fails with "Online file was too large.".
+    // `receivedBytes`, when given, counts the body bytes as they arrive.
     OnlineResult downloadOnlineFile(std::string_view host, uint16_t port, std::string_view path,
                                     const std::filesystem::path& destination,
-                                    uint64_t maxBytes = kDefaultDownloadLimitBytes) const;
+                                    uint64_t maxBytes = kDefaultDownloadLimitBytes,
+                                    std::atomic<int64_t>* receivedBytes = nullptr) const;
 };
 
 }  // namespace kestrove

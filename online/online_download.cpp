@@ -10,7 +10,8 @@
 namespace kestrove {
 
 OnlineResult OnlineClient::downloadOnlineFile(std::string_view host, uint16_t port, std::string_view path,
-                                              const std::filesystem::path& destination, uint64_t maxBytes) const {
+                                              const std::filesystem::path& destination, uint64_t maxBytes,
+                                              std::atomic<int64_t>* receivedBytes) const {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (destination.has_parent_path()) {
@@ -32,8 +33,9 @@ OnlineResult OnlineClient::downloadOnlineFile(std::string_view host, uint16_t po
     options.lowSpeedBytesPerSecond = limits.downloadLowSpeedBytesPerSecond;
     options.lowSpeedSeconds = limits.downloadLowSpeedSeconds;
     options.maxBodyBytes = maxBytes;
-    const HttpsTransferResult transfer = runHttpsTransfer(options, [&out](std::string_view chunk) {
+    const HttpsTransferResult transfer = runHttpsTransfer(options, [&out, receivedBytes](std::string_view chunk) {
         out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (receivedBytes) receivedBytes->fetch_add(static_cast<int64_t>(chunk.size()));
         return out.good();
     });
     out.close();

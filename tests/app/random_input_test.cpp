@@ -5,16 +5,18 @@
 #include <random>
 #include <set>
 
+#include "app/collections_flow.h"
 #include "app/song_select_flow.h"
 #include "app_harness.h"
 #include "content/replay_store.h"
+#include "online/test_backend.h"
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace kestrove::test {
 namespace {
 
-constexpr int kFrames = 4200;
+constexpr int kFrames = 4800;
 constexpr int kFramesPerScreen = 300;
 
 // Keys a player reaches; F12 (screenshots into the working folder) is left out.
@@ -26,7 +28,7 @@ const int kKeys[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESC
 void enterScreen(AppHarness& h, int which) {
     AppState& app = *h.app;
     app.quitConfirmOpen = false;
-    switch (which % 12) {
+    switch (which % 13) {
         case 0: app.screen = Screen::FirstRunSetup; break;
         case 1: app.screen = Screen::MainMenu; break;
         case 2:
@@ -38,6 +40,7 @@ void enterScreen(AppHarness& h, int which) {
         case 9: app.screen = Screen::HudLayoutEditor; break;
         case 10: app.screen = Screen::Tutorial; break;
         case 11: app.screen = Screen::Assets; break;
+        case 12: app.screen = Screen::MainMenu; openSongCollections(app); break;
         case 6:  // a play left to run out, then random input on its results
             app.playMode = MatchMode::Singleplayer;
             app.screen = Screen::SongSelect;
@@ -45,8 +48,8 @@ void enterScreen(AppHarness& h, int which) {
             playOn(h, false);
             break;
         default:
-            app.playMode = which % 12 == 3 ? MatchMode::Singleplayer
-                           : which % 12 == 4 ? MatchMode::BotBattle
+            app.playMode = which % 13 == 3 ? MatchMode::Singleplayer
+                           : which % 13 == 4 ? MatchMode::BotBattle
                                             : MatchMode::LocalMultiplayer;
             app.screen = Screen::SongSelect;
             startSelectedChart(app);
@@ -55,6 +58,8 @@ void enterScreen(AppHarness& h, int which) {
 }
 
 TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
+    // Collection downloads the run starts go to a loopback port where nothing listens.
+    setenv("KESTROVE_PACKS_URL", ("https://127.0.0.1:" + std::to_string(closedLoopbackPort())).c_str(), 1);
     AppHarness h;
     h.writeSetupDone();
     const auto songs = h.temp.path / "songs";
@@ -101,7 +106,7 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     }
     for (Screen s : {Screen::FirstRunSetup, Screen::MainMenu, Screen::SongSelect, Screen::Gameplay, Screen::Pause,
                      Screen::Results, Screen::SettingsMenu, Screen::KeybindEditor, Screen::HudLayoutEditor,
-                     Screen::Tutorial, Screen::Assets}) {
+                     Screen::Tutorial, Screen::Assets, Screen::SongCollections}) {
         EXPECT_TRUE(seen.count(s)) << screenTitle(s);
     }
     h.stop();

@@ -116,8 +116,7 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
         int item;
         const char* status;
     };
-    for (const Case& c : {Case{2, "The Multiplayer screen is not there yet."},
-                          Case{4, "The Song Collections screen is not there yet."}}) {
+    for (const Case& c : {Case{2, "The Multiplayer screen is not there yet."}}) {
         h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[static_cast<size_t>(c.item)]);
         EXPECT_EQ(h.screen(), Screen::MainMenu);
         EXPECT_EQ(h.app->mainMenuItem, c.item);
