@@ -137,6 +137,13 @@ TEST(HubOverlayText, TabNamesRowsAndProfileLine) {
     EXPECT_EQ(hubProfileLine(account), "ana  Lv 12  Skill 0.00  Elo 1044");
 }
 
+OnlineAccount signedIn() {
+    OnlineAccount account;
+    account.loggedIn = true;
+    account.username = "ana";
+    return account;
+}
+
 class HubOverlayDrawing : public ::testing::TestWithParam<test::WindowSize> {};
 
 constexpr Color kUnder{40, 90, 60, 255};
@@ -206,9 +213,7 @@ TEST_P(HubOverlayDrawing, WorldMapShowsCentralAustraliaInTheLandColour) {
     ASSERT_TRUE(window.ok);
     Settings s;
     const UiPalette p = uiPalette(s);
-    OnlineAccount account;
-    account.loggedIn = true;
-    account.username = "ana";
+    const OnlineAccount account = signedIn();
     OnlineHubState hub;
     hub.open = true;
     hub.tab = static_cast<int32_t>(HubTab::WorldMap);
@@ -238,9 +243,7 @@ TEST_P(HubOverlayDrawing, ChatLineFocusAndTheHintBox) {
     Settings s;
     s.theme = 1;
     const UiPalette p = uiPalette(s);
-    OnlineAccount account;
-    account.loggedIn = true;
-    account.username = "ana";
+    const OnlineAccount account = signedIn();
     OnlineHubState hub;
     hub.open = true;
     hub.tab = static_cast<int32_t>(HubTab::Chat);
