@@ -11,12 +11,6 @@ namespace kestrove {
 
 namespace {
 
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void openSongSelect(AppState& app, MatchMode mode) {
     app.social.open = false;
     app.lan.stop();
@@ -30,7 +24,7 @@ void openSongSelect(AppState& app, MatchMode mode) {
 void refuseUnbuilt(AppState& app, Screen screen) {
     app.social.open = false;
     app.statusLine = screenNotThereYetText(screen);
-    missBeep(app);
+    playRefusal(app);
 }
 
 void activateMainMenuItem(AppState& app, int item) {
@@ -75,8 +69,7 @@ bool clickSocialPanel(AppState& app, Vector2 point) {
             const SocialList list = hit.click == SocialClick::OnlinePlayers ? SocialList::OnlinePlayers
                                     : hit.click == SocialClick::Friends     ? SocialList::Friends
                                                                             : SocialList::Rankings;
-            requestSocialList(list, social, app.statusLine, app.jobs, app.account.loggedIn, app.account.token,
-                              app.services.backend);
+            requestSocialList(list, social, app.statusLine, app.jobs, app.account, app.services);
             app.audio.playMenu();
             return true;
         }
