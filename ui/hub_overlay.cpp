@@ -27,19 +27,6 @@ void drawCentredLabel(const std::string& text, float centreX, float top, int siz
              color);
 }
 
-// The end of a typed line that fits the width, with "..." in front when cut,
-// so the characters being typed stay in view.
-std::string fitTextTail(const std::string& text, int fontSize, float maxWidth) {
-    if (!(maxWidth > 0)) return "";
-    const int limit = static_cast<int>(std::min(maxWidth, 1.0e9f));
-    if (MeasureText(text.c_str(), fontSize) <= limit) return text;
-    for (size_t cut = 1; cut < text.size(); ++cut) {
-        const std::string candidate = "..." + text.substr(cut);
-        if (MeasureText(candidate.c_str(), fontSize) <= limit) return candidate;
-    }
-    return fitText("...", fontSize, maxWidth);
-}
-
 void drawBox(Rectangle rect, Color fill, Color outline) {
     if (rect.width <= 0 || rect.height <= 0) return;
     drawPanel(rect, fill, outline);
@@ -117,6 +104,19 @@ int hubFirstVisibleRow(int rowCount, int visibleRows, int32_t scroll) {
     return std::min(std::max(rowCount - visibleRows, 0), std::max(scroll, 0));
 }
 
+std::string hubChatLineText(const std::string& chatInput, float maxWidth) {
+    constexpr int kSize = 15;
+    if (!(maxWidth > 0)) return "";
+    const int limit = static_cast<int>(std::min(maxWidth, 1.0e9f));
+    if (MeasureText(chatInput.c_str(), kSize) <= limit) return chatInput;
+    // The line holds printable ASCII only, so any byte is a character boundary.
+    for (size_t cut = 1; cut < chatInput.size(); ++cut) {
+        const std::string candidate = "..." + chatInput.substr(cut);
+        if (MeasureText(candidate.c_str(), kSize) <= limit) return candidate;
+    }
+    return fitText("...", kSize, maxWidth);
+}
+
 const std::vector<std::string>& hubTabRows(const OnlineHubState& hub) {
     switch (static_cast<HubTab>(hub.tab)) {
         case HubTab::Chat: return hub.chat;
@@ -182,7 +182,7 @@ void drawOnlineHub(const Settings& settings, const OnlineAccount& account, const
         if (hub.chatInput.empty()) {
             drawTextAt(fitText("Enter to chat...", 15, textWidth), p.x + 34, p.y + p.height - 43, 15, palette.textDim);
         } else {
-            drawTextAt(fitTextTail(hub.chatInput, 15, textWidth), p.x + 34, p.y + p.height - 43, 15, palette.text);
+            drawTextAt(hubChatLineText(hub.chatInput, textWidth), p.x + 34, p.y + p.height - 43, 15, palette.text);
         }
     } else {
         drawTextAt(fitText(hub.statusText, 15, p.width - 44), p.x + 24, p.y + p.height - 44, 15, palette.textDim);

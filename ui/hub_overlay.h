@@ -53,6 +53,11 @@ int hubFirstVisibleRow(int rowCount, int visibleRows, int32_t scroll);
 // The rows a list tab shows (Players and any unknown tab: the online users).
 const std::vector<std::string>& hubTabRows(const OnlineHubState& hub);
 
+// What the chat line shows of the typed text at font size 15 within the
+// width: all of it, or its end with "..." in front, so the characters being
+// typed stay in view.
+std::string hubChatLineText(const std::string& chatInput, float maxWidth);
+
 // The line under the title: the account summary, or the login hint.
 std::string hubProfileLine(const OnlineAccount& account);
 

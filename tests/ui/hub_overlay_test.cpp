@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ui/layout_checks.h"
 #include "ui/screen_test_support.h"
 #include "ui/world_map.h"
 
@@ -12,11 +13,7 @@ namespace {
 
 using test::Frame;
 
-bool inside(Rectangle inner, Rectangle outer) {
-    return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
-           inner.x + inner.width <= outer.x + outer.width + 0.01f &&
-           inner.y + inner.height <= outer.y + outer.height + 0.01f;
-}
+using test::inside;
 
 std::vector<std::string> numberedRows(int count) {
     std::vector<std::string> rows;
@@ -250,7 +247,7 @@ TEST_P(HubOverlayDrawing, ChatLineFocusAndTheHintBox) {
     hub.chat = numberedRows(30);
     const Frame idle = drawOver(s, account, hub);
     hub.chatFocused = true;
-    hub.chatInput = std::string(120, 'x') + "the end of the line";
+    hub.chatInput = std::string(160, 'W') + "the end of the line";
     const Frame focused = drawOver(s, account, hub, "hub-chat-focused");
     const HubOverlayLayout l = hubOverlayLayout(W, H);
     const Rectangle bottomEdge{l.bottomLine.x + l.bottomLine.width / 2, l.bottomLine.y - 1, 6, 3};
@@ -261,6 +258,15 @@ TEST_P(HubOverlayDrawing, ChatLineFocusAndTheHintBox) {
     // The hint's speaker name in accentAlt, and the rows end above the hint.
     EXPECT_TRUE(test::anyNear(idle, {l.hint.x + 12, l.hint.y + 8, 36, 15}, p.accentAlt, 50));
     EXPECT_TRUE(test::sameRegion(idle, focused, {l.content.x, l.content.y, l.content.width, l.content.height}));
+
+    // A line wider than the box shows its end, where the typing happens.
+    const float width = l.panel.width - 66;
+    const std::string shown = hubChatLineText(hub.chatInput, width);
+    EXPECT_EQ(shown.substr(0, 3), "...");
+    EXPECT_EQ(shown.substr(shown.size() - 19), "the end of the line");
+    EXPECT_LE(MeasureText(shown.c_str(), 15), width);
+    EXPECT_EQ(hubChatLineText("short", width), "short");
+    EXPECT_EQ(hubChatLineText("short", -5), "");
 }
 
 TEST(HubOverlaySmallWindows, DrawWithoutFaultAndHideWhatCannotFit) {
