@@ -99,6 +99,7 @@ bool runFrame(AppState& app) {
     pollOnlineJobs(app.jobs);
     stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     pollFirstRunScan(app);
+    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);
         if (chart >= 0) {
