@@ -97,7 +97,6 @@ bool runFrame(AppState& app) {
     handleDroppedFiles(app);
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
-    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     pollFirstRunScan(app);
     stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
