@@ -6,6 +6,7 @@
 #include "app/end_of_play.h"
 #include "app/gameplay_flow.h"
 #include "app/settings_screens_flows.h"
+#include "app/hub_overlay_input.h"
 #include "app/menu_flows.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
@@ -24,8 +25,7 @@ void handleGlobalKeys(AppState& app) {
         app.audio.playMenu();
     }
     if (IsKeyPressed(KEY_F9)) {
-        // The overlay's panels are not built yet; the key says so and opens nothing.
-        app.statusLine = "The online overlay is not there yet.";
+        toggleOnlineOverlay(app.jobs, app.services, app.account, app.hub, app.overlayBusy, app.statusLine);
         app.audio.playMenu();
     }
     if (!app.overlayBusy && app.update.known && IsKeyPressed(KEY_U)) {
@@ -36,6 +36,11 @@ void handleGlobalKeys(AppState& app) {
 void handleDroppedFiles(AppState& app) {
     if (!IsFileDropped()) return;
     FilePathList files = LoadDroppedFiles();
+    if (app.hub.open) {
+        UnloadDroppedFiles(files);
+        app.statusLine = "Close the online overlay before dropping files.";
+        return;
+    }
     std::vector<std::filesystem::path> paths;
     for (unsigned int i = 0; i < files.count; ++i) paths.emplace_back(files.paths[i]);
     UnloadDroppedFiles(files);
@@ -96,6 +101,7 @@ bool runFrame(AppState& app) {
     if (WindowShouldClose()) return false;
     app.overlayBusy = app.hub.open;
     handleGlobalKeys(app);
+    updateOnlineOverlay(app);
     handleDroppedFiles(app);
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);

@@ -9,6 +9,7 @@
 #include "platform/rl/raylib.h"
 #include "ui/first_run_setup.h"
 #include "ui/gameplay_screen.h"
+#include "ui/hub_overlay.h"
 #include "ui/main_menu.h"
 #include "ui/results_screen.h"
 #include "ui/intro_prompts.h"
@@ -96,6 +97,9 @@ void drawCurrentScreen(AppState& app) {
     }
 }
 
-void drawOverlays(AppState& app) { drawPerformanceOverlay(app.settings, app.frameStats); }
+void drawOverlays(AppState& app) {
+    drawOnlineHub(app.settings, app.account, app.hub);
+    drawPerformanceOverlay(app.settings, app.frameStats);
+}
 
 }  // namespace kestrove

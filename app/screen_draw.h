@@ -8,7 +8,8 @@ namespace kestrove {
 
 // The current screen as it stands (no input is read).
 void drawCurrentScreen(AppState& app);
-// What lies over every screen: the performance overlay when it is on.
+// What lies over every screen: the online overlay when it is open, then the
+// performance overlay when it is on.
 void drawOverlays(AppState& app);
 
 }  // namespace kestrove

@@ -224,14 +224,20 @@ void drawTextureCover(Texture2D texture, Rectangle rect, Color tint) {
     DrawTexturePro(texture, textureCoverSource(texture.width, texture.height, rect), rect, {0, 0}, 0, tint);
 }
 
+float screenWinding(Vector2 a, Vector2 b, Vector2 c) {
+    return (b.y - a.y) * (c.x - a.x) - (b.x - a.x) * (c.y - a.y);
+}
+
+void windCounterClockwise(Vector2 a, Vector2& b, Vector2& c) {
+    if (screenWinding(a, b, c) < 0) std::swap(b, c);
+}
+
 void fillTriangleFan(const Vector2* points, int count, Color color) {
     if (!points || count < 3) return;
     for (int i = 1; i + 1 < count; ++i) {
-        Vector2 a = points[0], b = points[i], c = points[i + 1];
-        // Counter-clockwise on screen (y down), as raylib expects.
-        const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (cross > 0) std::swap(b, c);
-        DrawTriangle(a, b, c, color);
+        Vector2 b = points[i], c = points[i + 1];
+        windCounterClockwise(points[0], b, c);
+        DrawTriangle(points[0], b, c, color);
     }
 }
 

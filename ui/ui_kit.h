@@ -95,6 +95,11 @@ void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* te
 Rectangle textureCoverSource(int textureWidth, int textureHeight, Rectangle dest);
 void drawTextureCover(Texture2D texture, Rectangle rect, Color tint);
 
+// Twice the triangle's area, positive when its corners run counter-clockwise
+// as seen on screen (y down), the winding the layer fills.
+float screenWinding(Vector2 a, Vector2 b, Vector2 c);
+// Swaps b and c when needed so the triangle runs counter-clockwise on screen.
+void windCounterClockwise(Vector2 a, Vector2& b, Vector2& c);
 // A filled convex or star-shaped polygon as a fan from its first point; each
 // triangle is wound so the layer never culls it, whatever the point order.
 void fillTriangleFan(const Vector2* points, int count, Color color);

@@ -34,6 +34,10 @@ TEST(PlayClock, MusicIsOutOfStepPastFortyMillisecondsInsideTheFile) {
     }
 }
 
+// The music keeps playing in real time after the frame's resync, so the
+// allowed error grows with the wall time the frame took to run.
+double frameSlack(double startedAt, float rate) { return 0.02 + (GetTime() - startedAt) * rate; }
+
 double musicError(const AppState& app) {
     const double expected = musicFilePosition(app.match.clock, app.match.audioLeadIn(), app.audio.pitch);
     return GetMusicTimePlayed(app.audio.songMusic) - expected;
@@ -60,10 +64,12 @@ TEST(MusicFollow, AStalledFrameIsCutAndTheMusicResyncedAtAnyRate) {
         if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
         const double before = h.app->match.clock;
         h.app->fixedFrameSeconds = 1.0f;  // a one-second stall
+        const double startedAt = GetTime();
         h.frame();
+        const double slack = frameSlack(startedAt, rate);
         h.app->fixedFrameSeconds = kTestFrameSeconds;
         EXPECT_NEAR(h.app->match.clock - before, kMaxMatchStep, 1e-9) << rate;
-        EXPECT_NEAR(musicError(*h.app), 0.0, 0.02) << rate;
+        EXPECT_NEAR(musicError(*h.app), 0.0, slack) << rate;
         EXPECT_EQ(h.screen(), Screen::Gameplay);
     }
 }
@@ -75,8 +81,9 @@ TEST(MusicFollow, AStreamThatSlidBehindIsPutBackOnTheClock) {
     AudioManager& audio = h.app->audio;
     SeekMusicStream(audio.songMusic, GetMusicTimePlayed(audio.songMusic) - 0.2f);
     ASSERT_LT(musicError(*h.app), -0.15);
+    const double startedAt = GetTime();
     h.frame();
-    EXPECT_NEAR(musicError(*h.app), 0.0, 0.02);
+    EXPECT_NEAR(musicError(*h.app), 0.0, frameSlack(startedAt, 1.0f));
 }
 
 }  // namespace

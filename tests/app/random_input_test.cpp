@@ -61,12 +61,16 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     // Collection downloads the run starts go to a loopback port where nothing listens.
     setenv("KESTROVE_PACKS_URL", ("https://127.0.0.1:" + std::to_string(closedLoopbackPort())).c_str(), 1);
     AppHarness h;
+    setenv("KESTROVE_BACKEND_URL", "https://127.0.0.1:9", 1);  // online requests fail at once
     h.writeSetupDone();
     const auto songs = h.temp.path / "songs";
     writeFile(songs / "a" / "a.sm", shortSong("Alpha"));
     writeFile(songs / "b" / "b.sm", shortSong("Beta", "Hard", 9));
     // A small window: cheaper frames, and every layout pressed for room.
     h.start({songs.string()}, 800, 450);
+    h.app->account.loggedIn = true;  // the overlay's chat line takes input only when logged in
+    h.app->account.username = "fuzz";
+    h.app->account.token = "fuzz-token";
     const std::vector<std::filesystem::path> drops = {
         writeFile(h.temp.path / "drop" / "c.sm", shortSong("Gamma")),
         writeFile(h.temp.path / "drop" / "broken.kvr", "KESTROVE_REPLAY 2\nnot a replay\n"),
@@ -79,8 +83,16 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     const float w = static_cast<float>(GetScreenWidth());
     const float hgt = static_cast<float>(GetScreenHeight());
     std::set<Screen> seen;
+    std::set<Screen> underOverlay;
     for (int frame = 0; frame < kFrames; ++frame) {
-        if (frame % kFramesPerScreen == 0) enterScreen(h, frame / kFramesPerScreen);
+        if (frame % kFramesPerScreen == 0) {
+            enterScreen(h, frame / kFramesPerScreen);
+            // Every other screen starts under the online overlay, on a tab of its own.
+            if ((frame / kFramesPerScreen) % 2 == 1 && !h.app->hub.open) {
+                h.app->hub.open = true;
+                h.app->hub.tab = static_cast<int32_t>((frame / kFramesPerScreen) % 6);
+            }
+        }
         if (chance(30)) {
             const int key = kKeys[random() % std::size(kKeys)];
             pushKey(key, true);
@@ -99,6 +111,7 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
         if (chance(1)) pushDrop({drops[random() % drops.size()]});
         h.frame();
         seen.insert(h.screen());
+        if (h.app->hub.open) underOverlay.insert(h.screen());
         if (!h.running) {  // Quit from the main menu: the run goes on
             h.app->quitRequested = false;
             h.running = true;
@@ -109,6 +122,7 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
                      Screen::Tutorial, Screen::Assets, Screen::SongCollections}) {
         EXPECT_TRUE(seen.count(s)) << screenTitle(s);
     }
+    EXPECT_GE(underOverlay.size(), 4u);
     h.stop();
 
     Settings settings;
