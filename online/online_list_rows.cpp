@@ -93,6 +93,22 @@ std::string rankingRow(const Fields& f) {
            field(f, 4) + "  W" + field(f, 5) + " L" + field(f, 6);
 }
 
+// The rows a list's lines make (a line may make none), at most maxRows;
+// a failed result gives its message, no row gives emptyText.
+template <typename Build>
+std::vector<std::string> limitedRows(const OnlineResult& result, std::string_view key, size_t minFields,
+                                     std::string_view emptyText, size_t maxRows, Build build) {
+    if (!result.ok) return failedRows(result);
+    std::vector<std::string> rows;
+    if (maxRows > 0) {
+        forEachRow(result, key, minFields, [&](const Fields& f) {
+            if (auto row = build(f)) rows.push_back(std::move(*row));
+            return rows.size() < maxRows;
+        });
+    }
+    return orEmptyText(std::move(rows), emptyText);
+}
+
 }  // namespace
 
 std::string decimalText(int32_t hundredths) {
@@ -154,29 +170,18 @@ std::vector<std::string> formatPlayerRows(const OnlineResult& result, std::strin
 
 std::vector<std::string> formatLeaderboardRows(const OnlineResult& result, std::string_view emptyText,
                                                size_t maxRows) {
-    if (!result.ok) return failedRows(result);
-    std::vector<std::string> rows;
-    if (maxRows > 0) {
-        forEachRow(result, "entry", 5, [&](const Fields& f) {
-            rows.push_back("#" + field(f, 1) + "  " + field(f, 2) + "  " + field(f, 3) + "  " + field(f, 4) + "%");
-            return rows.size() < maxRows;
-        });
-    }
-    return orEmptyText(std::move(rows), emptyText);
+    return limitedRows(result, "entry", 5, emptyText, maxRows, [](const Fields& f) -> std::optional<std::string> {
+        return "#" + field(f, 1) + "  " + field(f, 2) + "  " + field(f, 3) + "  " + field(f, 4) + "%";
+    });
 }
 
 std::vector<std::string> parseAchievementRows(const OnlineResult& result, std::string_view emptyText,
                                               size_t maxRows) {
-    if (!result.ok) return failedRows(result);
-    std::vector<std::string> rows;
-    if (maxRows > 0) {
-        forEachRow(result, "achievement", 7, [&](const Fields& f) {
-            if (field(f, 6) != "1") return true;
-            rows.push_back(field(f, 2) + "  +" + field(f, 4) + "xp  " + field(f, 7));
-            return rows.size() < maxRows;
-        });
-    }
-    return orEmptyText(std::move(rows), emptyText);
+    return limitedRows(result, "achievement", 7, emptyText, maxRows,
+                       [](const Fields& f) -> std::optional<std::string> {
+                           if (field(f, 6) != "1") return std::nullopt;
+                           return field(f, 2) + "  +" + field(f, 4) + "xp  " + field(f, 7);
+                       });
 }
 
 std::vector<std::string> appendChatRows(const OnlineResult& result, int64_t& lastChatId,

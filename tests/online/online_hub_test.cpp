@@ -109,6 +109,18 @@ TEST(OnlineHubBackend, RepeatedRefreshesWhilePendingStartEachJobOnce) {
     EXPECT_EQ(s.backend.requestsTo("/online").size(), 1u);
 }
 
+TEST(OnlineHubBackend, FailedListRequestsShowTheirMessageAsTheOnlyRow) {
+    HubSession s;
+    s.backend.answer("/rankings", failingReply(BackendFailure::EmptyBody));
+    s.backend.answer("/online", failingReply(BackendFailure::Status, 502));
+    refreshOnlineHub(s.jobs, s.services, s.account, s.hub, false);
+    ASSERT_TRUE(finishOnlineJobs(s.jobs));
+    EXPECT_EQ(s.hub.rankings, Rows{"Online server did not respond."});
+    EXPECT_EQ(s.hub.leaderboard, s.hub.rankings);
+    EXPECT_EQ(s.hub.users, Rows{"Server error."});
+    EXPECT_TRUE(s.hub.players.empty());
+}
+
 OnlineResult okRows(Rows lines, std::string message = "ok") {
     OnlineResult result;
     result.ok = true;

@@ -211,45 +211,43 @@ std::string percentDecode(std::string_view text) {
     return out;
 }
 
-void appendFields(std::string_view encoded, std::vector<std::pair<std::string, std::string>>& fields) {
+using DecodedFields = std::vector<std::pair<std::string, std::string>>;
+
+void appendFields(std::string_view encoded, DecodedFields& fields) {
     size_t start = 0;
     while (start < encoded.size()) {
         size_t end = encoded.find('&', start);
         if (end == std::string_view::npos) end = encoded.size();
         const std::string_view pair = encoded.substr(start, end - start);
         const size_t equals = pair.find('=');
-        std::string key = percentDecode(pair.substr(0, equals));
-        std::string value = equals == std::string_view::npos ? "" : percentDecode(pair.substr(equals + 1));
-        if (key == "token") value = kMaskedToken;
-        fields.emplace_back(std::move(key), std::move(value));
+        fields.emplace_back(percentDecode(pair.substr(0, equals)),
+                            equals == std::string_view::npos ? "" : percentDecode(pair.substr(equals + 1)));
         start = end + 1;
     }
+}
+
+DecodedFields decodedFields(const RecordedRequest& request) {
+    DecodedFields fields;
+    appendFields(request.query, fields);
+    if (request.contentType == "application/x-www-form-urlencoded") appendFields(request.body, fields);
+    return fields;
 }
 
 LoggedRequest logEntry(const RecordedRequest& request) {
     LoggedRequest entry;
     entry.method = request.method;
     entry.path = request.path;
-    appendFields(request.query, entry.fields);
-    if (request.contentType == "application/x-www-form-urlencoded") appendFields(request.body, entry.fields);
+    entry.fields = decodedFields(request);
+    for (auto& [key, value] : entry.fields) {
+        if (key == "token") value = kMaskedToken;
+    }
     return entry;
 }
 
-// The value of a decoded field of the request, token included (the log masks it, this does not).
+// A decoded field of the request as sent, the token unmasked.
 std::string rawField(const RecordedRequest& request, const std::string& key) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    for (const std::string_view part : {std::string_view(request.query), std::string_view(request.body)}) {
-        size_t start = 0;
-        while (start < part.size()) {
-            size_t end = part.find('&', start);
-            if (end == std::string_view::npos) end = part.size();
-            const std::string_view pair = part.substr(start, end - start);
-            const size_t equals = pair.find('=');
-            if (percentDecode(pair.substr(0, equals)) == key && equals != std::string_view::npos) {
-                return percentDecode(pair.substr(equals + 1));
-            }
-            start = end + 1;
-        }
+    for (const auto& [k, v] : decodedFields(request)) {
+        if (k == key) return v;
     }
     return {};
 }

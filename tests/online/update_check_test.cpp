@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "online/online_fixture.h"
 #include "online/update_check.h"
 #include "test_support/temp_dir.h"
@@ -82,7 +82,9 @@ TEST(UpdateCheck, DestinationAcceptsOnlyPlainFileNames) {
     for (const Case& c : cases) {
         const auto destination = updateDestination(data, c.artifact);
         EXPECT_EQ(destination.has_value(), c.accepted) << c.artifact;
-        if (destination) EXPECT_EQ(destination->parent_path(), data / "updates") << c.artifact;
+        if (destination) {
+            EXPECT_EQ(destination->parent_path(), data / "updates") << c.artifact;
+        }
     }
 }
 
@@ -99,12 +101,7 @@ TEST(UpdateCheck, UWithoutAUsableBuildSaysSo) {
     EXPECT_TRUE(jobs.jobs.empty());
 }
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string fileText(const fs::path& path) { return readWholeFile(path).value_or(""); }
 
 TEST(UpdateCheckBackend, CheckThenUTwiceDownloadsOnceIntoUpdates) {
     TestBackend backend;
