@@ -21,9 +21,11 @@
 #include "core/settings.h"
 #include "engine/match.h"
 #include "lan/lan_connection.h"
+#include "online/avatars.h"
 #include "online/online_account.h"
 #include "online/online_hub.h"
 #include "online/online_jobs.h"
+#include "online/online_lobby.h"
 #include "online/online_services.h"
 #include "online/update_check.h"
 #include "presence/presence_client.h"
@@ -87,7 +89,6 @@ struct AppState {
 
     std::string statusLine = kFirstStatusLine;
     Screen screen = Screen::FirstRunSetup;
-    bool onlineMatchActive = false;
     bool lanMatchActive = false;
     bool replayPlaybackActive = false;
     int lanLocalSide = 0;
@@ -115,6 +116,16 @@ struct AppState {
     SongSelectState songSelect;
     MainMenuState mainMenu;
     int firstRunRow = 0;
+    // Versus screens: the online lobby with its avatars, the multiplayer
+    // menu's row, the LAN join form's host text and the account form.
+    OnlineLobbyState onlineLobby;
+    AvatarTextures avatars;
+    int multiplayerRow = 0;
+    std::string lanJoinHost;
+    int accountRow = 0;
+    std::string accountPassword;  // memory only
+    std::string avatarPath;
+    SocialPanelState social;
     // Set by the main menu's Quit: the frame loop ends after drawing this frame.
     bool quitRequested = false;
     // Tests fix the frame's duration; the game reads the window's frame time.

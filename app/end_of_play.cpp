@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "app/play_start.h"
 #include "online/score_upload.h"
 #include "ui/pause_menu.h"
@@ -129,7 +130,7 @@ std::string soloSaveStatus(bool cleared, bool scoreSaved, bool profileSaved, boo
 
 bool canContinue(AppState& app) {
     return app.currentSong.has_value() && !app.startedByOnlineMatch && !app.lanMatchActive &&
-           !app.onlineMatchActive && app.lan.role() != LanRole::Client;
+           !app.onlineLobby.onlineMatch && app.lan.role() != LanRole::Client;
 }
 
 void finishPlay(AppState& app) {
@@ -140,6 +141,7 @@ void finishPlay(AppState& app) {
         app.statusLine = "Replay complete.";
     } else if (app.match.mode != MatchMode::Singleplayer) {
         finishBattlePlay(app, kind);
+        if (kind == PlayKind::Online) app.statusLine += finishOnlinePlay(app);
     }
     app.replayPlaybackActive = false;
     app.resultsRow = 0;
@@ -169,13 +171,14 @@ void quitMatch(AppState& app, const std::string& message) {
     clearPlayback(app);
     app.quitConfirmOpen = false;
     leaveNetworkPlay(app);
+    leaveOnlinePlay(app);
     app.screen = Screen::MainMenu;
     app.statusLine = message;
     app.audio.playMenu();
 }
 
 void stepPause(AppState& app) {
-    if (!canPause(app.match.mode, app.lanMatchActive, app.onlineMatchActive)) {
+    if (!canPause(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch)) {
         app.audio.resumeMusic();
         app.screen = Screen::Gameplay;
         app.statusLine = "Pause is disabled in bot battles and multiplayer.";

@@ -5,6 +5,7 @@
 #include "app/end_of_play.h"
 #include "app/gameplay_flow.h"
 #include "app/menu_flows.h"
+#include "app/online_flow.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
 #include "core/text.h"
@@ -59,6 +60,10 @@ void stepScreen(AppState& app) {
         case Screen::Gameplay: stepGameplay(app); break;
         case Screen::Pause: stepPause(app); break;
         case Screen::Results: stepResults(app); break;
+        case Screen::MultiplayerMenu: stepMultiplayerMenu(app); break;
+        case Screen::LanJoin: stepLanJoin(app); break;
+        case Screen::OnlineLobby: stepOnlineLobby(app); break;
+        case Screen::Account: stepAccount(app); break;
         default: stepUnbuiltScreen(app); break;
     }
 }
@@ -66,7 +71,10 @@ void stepScreen(AppState& app) {
 }  // namespace
 
 void handleDroppedPath(AppState& app, const std::filesystem::path& path) {
-    if (pathExtensionLower(path) == ".kvr") {
+    if (app.screen == Screen::Account && isImagePath(path)) {
+        app.avatarPath = path.string();
+        app.statusLine = "Avatar image selected.";
+    } else if (pathExtensionLower(path) == ".kvr") {
         std::string message;
         const std::optional<Replay> replay = app.replays.importReplay(path, &message);
         app.statusLine = replay ? "Replay imported: " + replay->chartTitle : message;

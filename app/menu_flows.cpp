@@ -1,6 +1,7 @@
 #include "app/menu_flows.h"
 
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "content/data_folder.h"
 #include "platform/rl/raylib.h"
 
@@ -37,7 +38,7 @@ void activateMainMenuItem(AppState& app, int item) {
     switch (item) {
         case 0: openSongSelect(app, MatchMode::Singleplayer); break;
         case 1: openSongSelect(app, MatchMode::BotBattle); break;
-        case 2: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
+        case 2: openMultiplayerMenu(app); break;
         case 3: refuseUnbuilt(app, Screen::Tutorial); break;
         case 4: refuseUnbuilt(app, Screen::SongCollections); break;
         case 5: refuseUnbuilt(app, Screen::Assets); break;

@@ -1,5 +1,7 @@
 #include "app/song_select_flow.h"
 
+#include "app/online_flow.h"
+
 #include "app/menu_input.h"
 #include "app/play_start.h"
 #include "ui/quick_mods.h"
@@ -66,6 +68,10 @@ void startReplayOfSelection(AppState& app) {
     const int32_t index = selectedSongChartIndex(app);
     if (index < 0) return;
     const SongRecord chart = app.library.entries[static_cast<size_t>(index)];
+    if (songSelectServesLobby(app)) {
+        lockPickedChart(app, chart);
+        return;
+    }
     std::optional<Replay> replay = app.replays.loadLatestReplay(chart.id);
     if (!replay) {
         app.statusLine = "No replay saved for this chart yet.";
@@ -84,6 +90,10 @@ void startReplayOfSelection(AppState& app) {
 }
 
 void leaveSongSelect(AppState& app) {
+    if (songSelectServesLobby(app)) {
+        returnToOnlineLobby(app);
+        return;
+    }
     if (app.lan.role() != LanRole::None) {
         app.lan.stop();
         app.lanMatchActive = false;
@@ -278,6 +288,8 @@ void stepSongSelect(AppState& app) {
     const bool reopened = app.songSelectReopened;
     app.songSelectReopened = false;
     clampSongSelection(app);
+    stepSongSelectLobbyPoll(app);
+    if (app.screen != Screen::SongSelect) return;
     const int count = static_cast<int>(songList(app).size());
     stepSearchField(app);
     if (!s.songSearchFocused && IsKeyPressed(KEY_M)) {
