@@ -5,6 +5,7 @@
 #include "app/menu_input.h"
 #include "app/online_flow.h"
 #include "app/play_start.h"
+#include "online/online_match_play.h"
 #include "online/score_upload.h"
 #include "ui/pause_menu.h"
 #include "content/chart_display_name.h"
@@ -68,7 +69,8 @@ void finishSoloPlay(AppState& app) {
 }
 
 void finishBattlePlay(AppState& app, PlayKind kind) {
-    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.lanLocalSide, kind == PlayKind::Online, 1};
+    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.lanLocalSide, kind == PlayKind::Online,
+                            ownSlotNumber(app.onlineLobby)};
     const int side = versusLocalSide(end);
     const PlayerState& local = app.match.players[static_cast<size_t>(side)];
     const bool noSave = versusAutoplayCounts(app.settings.autoplay, end);
