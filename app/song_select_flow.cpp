@@ -1,8 +1,7 @@
 #include "app/song_select_flow.h"
 
-#include "app/online_flow.h"
-
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "app/play_start.h"
 #include "ui/quick_mods.h"
 #include "ui/song_select_layout.h"
@@ -68,10 +67,6 @@ void startReplayOfSelection(AppState& app) {
     const int32_t index = selectedSongChartIndex(app);
     if (index < 0) return;
     const SongRecord chart = app.library.entries[static_cast<size_t>(index)];
-    if (songSelectServesLobby(app)) {
-        lockPickedChart(app, chart);
-        return;
-    }
     std::optional<Replay> replay = app.replays.loadLatestReplay(chart.id);
     if (!replay) {
         app.statusLine = "No replay saved for this chart yet.";
@@ -268,6 +263,10 @@ void startSelectedChart(AppState& app) {
     const int32_t index = selectedSongChartIndex(app);
     if (index < 0) return;
     const SongRecord chart = app.library.entries[static_cast<size_t>(index)];
+    if (songSelectServesLobby(app)) {
+        lockPickedChart(app, chart);
+        return;
+    }
     if (!playSelectedChart(app.match, app.audio, app.settings, app.library, chart, app.playMode, app.statusLine)) return;
     app.currentSong = chart;
     app.resultHandled = false;
