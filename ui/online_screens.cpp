@@ -25,6 +25,12 @@ void drawLabelledValue(float x, float y, std::string_view label, std::string_vie
     drawTextAt(fitText(value, 18, valueWidth), x + 166, y - 2, 18, valueColor);
 }
 
+// Long hint lines shrink before they are cut, so narrow windows keep the whole sentence when they can.
+void drawShrunkText(std::string_view text, float x, float y, int size, float maxWidth, Color color) {
+    const int fitted = std::max(fitFontSize(text, size, static_cast<int>(maxWidth)), 12);
+    drawTextAt(fitText(text, fitted, maxWidth), x, y, static_cast<float>(fitted), color);
+}
+
 void drawLabelCentred(std::string_view text, const UiRow& row, float y, Color color) {
     const std::string fitted = fitText(text, 18, row.width - 8);
     const float w = static_cast<float>(MeasureText(fitted.c_str(), 18));
@@ -129,10 +135,10 @@ void drawMultiplayerMenu(const Settings& settings, const SongSelectLanLine& lan,
     const float noticeWidth = W - E - 214;
     drawPanel({E + 126, 452, noticeWidth, 86}, withAlphaByte(p.panelRaised, 0xbc), withAlphaByte(p.accentAlt, 0x6b));
     const float textWidth = noticeWidth - 36;
-    drawTextAt(fitText("Online Match queues through the backend server and assigns match slots there.", 17, textWidth),
-               E + 144, 474, 17, p.text);
-    drawTextAt(fitText("LAN host/join is now labeled practice because it is direct peer play.", 17, textWidth),
-               E + 144, 510, 17, p.textDim);
+    drawShrunkText("Online Match queues through the backend server and assigns match slots there.", E + 144, 474, 17,
+                   textWidth, p.text);
+    drawShrunkText("LAN host/join is now labeled practice because it is direct peer play.", E + 144, 510, 17, textWidth,
+                   p.textDim);
 }
 
 void drawLanJoinForm(const Settings& settings, const SongSelectLanLine& lan, std::string_view hostText,
@@ -215,7 +221,8 @@ void drawOnlineLobbyScreen(const Settings& settings, const OnlineAccount& accoun
                                   : withAlphaByte(i == 2 ? p.accentAlt : p.text, dimmed[i] ? 30 : 91);
         const Color border = dimmed[i] ? withAlphaByte(p.panel, 112) : withAlphaByte(p.panelRaised, 224);
         drawPanel(rowRect(row), fill, border);
-        drawLabelCentred(labels[i], row, 474, dimmed[i] ? p.textDim : (i == 3 ? p.danger : p.text));
+        // Leave's label keeps the text colour: danger on its danger fill could not be read.
+        drawLabelCentred(labels[i], row, 474, dimmed[i] ? p.textDim : p.text);
     }
     appendRows(outRows, buttons);
 
@@ -243,8 +250,8 @@ void drawAccountScreen(const Settings& settings, const OnlineAccount& account, s
     appendRows(outRows, rows);
     const float x = rows.front().x;
     const float width = rows.front().width;
-    drawTextAt(fitText("Type while Username, Password, or Avatar image is selected. Drop an image here to set the "
-                       "avatar path.", 18, width), x, 522, 18, p.textDim);
+    drawShrunkText("Type while Username, Password, or Avatar image is selected. Drop an image here to set the avatar path.",
+                   x, 522, 18, width, p.textDim);
     if (account.loggedIn) {
         drawTextAt(fitText("Logged in. Avatars sync to lobbies and online matches.", 18, width), x, 556, 18, p.accentAlt);
     } else {

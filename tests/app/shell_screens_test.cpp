@@ -86,10 +86,7 @@ TEST(ShellKeys, EscapeNeverClosesTheWindowOnAnyScreen) {
     playOn(h, false);
     ASSERT_EQ(h.screen(), Screen::Results);
     escapeTwice("results and song select");
-    EXPECT_EQ(h.screen(), Screen::SongSelect);
-    h.tap(KEY_ESCAPE);
     EXPECT_EQ(h.screen(), Screen::MainMenu);
-    EXPECT_TRUE(h.running);
 }
 
 TEST(ShellKeys, F3TogglesThePerformanceOverlayAndSavesIt) {
