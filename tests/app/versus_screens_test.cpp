@@ -5,7 +5,10 @@
 
 #include <random>
 
+#include "app/end_of_play.h"
+#include "app/online_flow.h"
 #include "app_harness.h"
+#include "online/online_match_play.h"
 #include "ui/online_screens.h"
 
 namespace kestrove::test {
@@ -205,6 +208,53 @@ TEST(VersusScreensRandom, FixedSeedInputKeepsTheShellSound) {
             h.app->lan.stop();
         if (h.screen() == Screen::Gameplay || h.screen() == Screen::SongSelect) h.app->screen = screens[step / 60];
     }
+}
+
+}  // namespace
+}  // namespace kestrove::test
+
+namespace kestrove::test {
+namespace {
+
+// An online play in the real shell: own presses go out as input jobs, the
+// round end queues the finish and resets the lobby, the results follow.
+TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
+    AppHarness h;
+    startWithSongs(h, {"Relay"});
+    aimAtNothing(h);
+    AppState& app = *h.app;
+    app.account.loggedIn = true;
+    app.account.username = "gus";
+    app.account.token = "tok-gus";
+    app.onlineLobby.matchId = "m-1";
+    app.onlineLobby.slot = 2;
+    OnlineLobbyContext context = onlineLobbyContext(app);
+    ASSERT_FALSE(app.library.entries.empty());
+    const SongRecord song = app.library.entries[0];
+    const std::optional<Chart> chart = app.library.loadChartForEntry(song);
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(startOnlineMatchPlay(context, song, *chart, "Online map ready."));
+    EXPECT_EQ(h.screen(), Screen::Gameplay);
+    EXPECT_EQ(app.match.localSide, 1);
+    EXPECT_EQ(app.lanLocalSide, 1);
+    EXPECT_TRUE(app.replays.recording.has_value());
+
+    // Player two's attack key for lane 0 while the first note is near.
+    int sent = 0;
+    for (int frame = 0; frame < 1200 && h.screen() == Screen::Gameplay; ++frame) {
+        if (frame == 50) {
+            pushKey(app.settings.keyFor(InputAction::P2AttackLeft), true);
+            pushKey(app.settings.keyFor(InputAction::P2AttackLeft), false);
+        }
+        for (const OnlineJob& job : app.jobs.jobs) sent += job.name.rfind("input-", 0) == 0 ? 1 : 0;
+        h.frame();
+    }
+    EXPECT_GE(sent, 1);
+    ASSERT_EQ(h.screen(), Screen::Results);
+    EXPECT_NE(h.status().find("Online finish queued."), std::string::npos) << h.status();
+    EXPECT_FALSE(app.onlineLobby.onlineMatch);
+    EXPECT_TRUE(app.onlineLobby.matchId.empty());
+    EXPECT_FALSE(canContinue(app));  // no retry of an online play
 }
 
 }  // namespace
