@@ -1,6 +1,7 @@
 #include "online/online_lobby.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/number_text.h"
@@ -56,33 +57,36 @@ void receiveNewPayload(OnlineLobbyContext& context, const OnlineMatchState& stat
     receiveLobbyChart(context, state);
 }
 
-void onLobbyPollDone(OnlineLobbyContext& context, const OnlineResult& result) {
-    if (currentView(context) != LobbyView::OnlineLobby) return;
+// The common start of both lobby polls: a failure is reported, a closed or
+// started match is handed on; otherwise the applied state comes back.
+std::optional<OnlineMatchState> takeLobbyState(OnlineLobbyContext& context, const OnlineResult& result) {
     if (!result.ok) {
         context.statusLine = "Online lobby sync: " + result.message;
-        return;
+        return std::nullopt;
     }
-    const OnlineMatchState state = parseMatchState(result);
+    OnlineMatchState state = parseMatchState(result);
     applyMatchState(context, state);
-    if (handleClosedOrStarted(context, state)) return;
-    if (isNewPayload(context.lobby, state)) receiveNewPayload(context, state);
+    if (handleClosedOrStarted(context, state)) return std::nullopt;
+    return state;
+}
+
+void onLobbyPollDone(OnlineLobbyContext& context, const OnlineResult& result) {
+    if (currentView(context) != LobbyView::OnlineLobby) return;
+    const std::optional<OnlineMatchState> state = takeLobbyState(context, result);
+    if (!state) return;
+    if (isNewPayload(context.lobby, *state)) receiveNewPayload(context, *state);
     context.statusLine = result.message;
 }
 
 void onSongSelectPollDone(OnlineLobbyContext& context, const OnlineResult& result) {
     if (context.lobby.onlineMatch) return;
-    if (!result.ok) {
-        context.statusLine = "Online lobby sync: " + result.message;
+    const std::optional<OnlineMatchState> state = takeLobbyState(context, result);
+    if (!state) return;
+    if (!state->chartPayload.empty()) {
+        if (isNewPayload(context.lobby, *state)) receiveNewPayload(context, *state);
         return;
     }
-    const OnlineMatchState state = parseMatchState(result);
-    applyMatchState(context, state);
-    if (handleClosedOrStarted(context, state)) return;
-    if (!state.chartPayload.empty()) {
-        if (isNewPayload(context.lobby, state)) receiveNewPayload(context, state);
-        return;
-    }
-    if (!state.chartId.empty() && context.library.findById(state.chartId)) return;
+    if (!state->chartId.empty() && context.library.findById(state->chartId)) return;
     if (context.lobby.inLobby) context.statusLine = "Online lobby ready. Pick a shared chart or return to lobby.";
 }
 

@@ -362,5 +362,21 @@ TEST_F(TwoClients, LatePressDuplicatesAndUnknownEventsAreTakenOnce) {
     EXPECT_GT(guest.lobby.since, int64_t{1} << 32);  // the server's numbers pass 32 bits
 }
 
+TEST_F(TwoClients, SkipReplyAppliesTheOpponentPressItCarriesOnce) {
+    bothPlaying();
+    OnlineLobbyContext gc = g();
+    sendMatchInput(gc, Direction::Up, NoteKind::Attack, 0.0);
+    guest.drain();
+    OnlineLobbyContext hc = h();
+    ASSERT_TRUE(sendIntroSkip(hc, false));
+    host.drain();
+    ASSERT_EQ(host.hits.size(), 1u);  // the press came with the skip reply
+    EXPECT_EQ(static_cast<int>(host.hits[0].lane), 2);
+    EXPECT_EQ(host.status, "Skip request sent. Waiting for the other player.");
+    poll(host);
+    poll(host);
+    EXPECT_EQ(host.hits.size(), 1u);  // and no poll applies it again
+}
+
 }  // namespace
 }  // namespace kestrove
