@@ -41,7 +41,7 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
         }
     }
     InitAudioDevice();
-    SetTargetFPS(frameCapForRefreshRate(GetMonitorRefreshRate(GetCurrentMonitor())));
+    SetTargetFPS(frameCapFor(GetMonitorRefreshRate(GetCurrentMonitor())));
     app.fixedFrameSeconds = options.fixedFrameSeconds;
 
     app.dataDir = options.dataDir ? *options.dataDir : chooseDataRoot();
@@ -80,6 +80,7 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
 }
 
 void shutDown(AppState& app) {
+    stopLibraryScan(app.libraryScan);
     app.settings.save(app.settingsPath);
     app.profiles.save();
     app.library.save();

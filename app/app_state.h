@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/audio_manager.h"
-#include "app/pending_pieces.h"
+#include "app/first_run_scan.h"
 #include "app/screen.h"
 #include "content/asset_catalog.h"
 #include "content/chart_library.h"
@@ -29,6 +29,8 @@
 #include "online/online_services.h"
 #include "online/update_check.h"
 #include "presence/presence_client.h"
+#include "online/social_dropdown.h"
+#include "ui/performance_overlay.h"
 #include "ui/song_list.h"
 #include "ui/ui_kit.h"
 
@@ -53,15 +55,6 @@ struct SongSelectState {
     int32_t quickModRow = 0;
     std::string previewChartId;
     float lobbyPollTimer = 0;
-};
-
-// Main-menu state: the highlighted item and the social dropdown.
-struct MainMenuState {
-    int32_t selectedItem = 0;
-    bool dropdownOpen = false;
-    std::string dropdownTitle;
-    std::vector<std::string> dropdownRows;
-    int32_t dropdownScroll = 0;
 };
 
 struct AppState {
@@ -114,7 +107,8 @@ struct AppState {
     MatchMode playMode = MatchMode::Singleplayer;
     bool songSelectReopened = false;
     SongSelectState songSelect;
-    MainMenuState mainMenu;
+    int mainMenuItem = 0;
+    SocialPanelState social;  // the main menu's account button and dropdown
     int firstRunRow = 0;
     // Versus screens: the online lobby with its avatars, the multiplayer
     // menu's row, the LAN join form's host text and the account form.
@@ -125,7 +119,7 @@ struct AppState {
     int accountRow = 0;
     std::string accountPassword;  // memory only
     std::string avatarPath;
-    SocialPanelState social;
+    LibraryScanJob libraryScan;  // first setup's background scan of song folders
     // Set by the main menu's Quit: the frame loop ends after drawing this frame.
     bool quitRequested = false;
     // Tests fix the frame's duration; the game reads the window's frame time.

@@ -8,6 +8,7 @@
 #include "online/online_match_play.h"
 #include "online/score_upload.h"
 #include "ui/pause_menu.h"
+#include "ui/results_screen.h"
 #include "content/chart_display_name.h"
 #include "core/text.h"
 #include "platform/rl/raylib.h"
@@ -15,12 +16,6 @@
 namespace kestrove {
 
 namespace {
-
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
 
 void clearPlayback(AppState& app) {
     app.replayPlaybackActive = false;
@@ -188,7 +183,7 @@ void stepPause(AppState& app) {
     }
     app.pauseRow = clampIndex(app.pauseRow, 4);
     const std::optional<int> row =
-        stepRowMenu(app, app.pauseRow, 4, pauseMenuLayout());
+        stepRowMenu(app, app.pauseRow, pauseMenuLayout());
     if (!row) return;
     switch (*row) {
         case 0:
@@ -221,7 +216,7 @@ void stepPause(AppState& app) {
 void stepResults(AppState& app) {
     app.resultsRow = clampIndex(app.resultsRow, 3);
     const std::optional<int> row =
-        stepRowMenu(app, app.resultsRow, 3, resultsLayout(GetScreenWidth(), GetScreenHeight()));
+        stepRowMenu(app, app.resultsRow, resultsLayout());
     if (!row) return;
     const bool mayContinue = canContinue(app);
     if (*row == 0) {
@@ -238,7 +233,7 @@ void stepResults(AppState& app) {
     } else if (*row == 1) {
         if (!mayContinue) {
             app.statusLine = "This match cannot be retried from results.";
-            missBeep(app);
+            playRefusal(app);
         } else if (app.match.mode != MatchMode::Singleplayer && !app.match.setComplete) {
             app.match.nextRound();
             app.audio.resetMusic();

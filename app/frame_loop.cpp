@@ -99,6 +99,8 @@ bool runFrame(AppState& app) {
     handleDroppedFiles(app);
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
+    pollFirstRunScan(app);
+    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);
         if (chart >= 0) {
@@ -117,7 +119,7 @@ bool runFrame(AppState& app) {
 void drawScreen(AppState& app) { drawCurrentScreen(app); }
 
 void endFrame(AppState& app) {
-    recordFrameStats(app.frameStats, frameSeconds(app));
+    recordFrameTime(app.frameStats, frameSeconds(app));
     drawOverlays(app);
     EndDrawing();
 }

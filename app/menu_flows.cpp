@@ -4,22 +4,16 @@
 #include "app/online_flow.h"
 #include "content/data_folder.h"
 #include "platform/rl/raylib.h"
+#include "ui/first_run_setup.h"
+#include "ui/main_menu.h"
+#include "ui/social_panel.h"
 
 namespace kestrove {
 
 namespace {
 
-constexpr int kMainMenuItems = 8;
-constexpr int kFirstRunRows = 4;
-
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void openSongSelect(AppState& app, MatchMode mode) {
-    app.mainMenu.dropdownOpen = false;
+    app.social.open = false;
     app.lan.stop();
     app.lanMatchActive = false;
     app.playMode = mode;
@@ -29,67 +23,122 @@ void openSongSelect(AppState& app, MatchMode mode) {
 }
 
 void refuseUnbuilt(AppState& app, Screen screen) {
-    app.mainMenu.dropdownOpen = false;
+    app.social.open = false;
     app.statusLine = screenNotThereYetText(screen);
-    missBeep(app);
+    playRefusal(app);
 }
 
 void activateMainMenuItem(AppState& app, int item) {
-    switch (item) {
-        case 0: openSongSelect(app, MatchMode::Singleplayer); break;
-        case 1: openSongSelect(app, MatchMode::BotBattle); break;
-        case 2: openMultiplayerMenu(app); break;
-        case 3: refuseUnbuilt(app, Screen::Tutorial); break;
-        case 4: refuseUnbuilt(app, Screen::SongCollections); break;
-        case 5: refuseUnbuilt(app, Screen::Assets); break;
-        case 6: refuseUnbuilt(app, Screen::SettingsMenu); break;
-        default: app.quitRequested = true; break;
+    switch (mainMenuItemAction(item)) {
+        case MainMenuAction::PlaySingle: openSongSelect(app, MatchMode::Singleplayer); break;
+        case MainMenuAction::PlayBotBattle: openSongSelect(app, MatchMode::BotBattle); break;
+        case MainMenuAction::Multiplayer: openMultiplayerMenu(app); break;
+        case MainMenuAction::Tutorial: refuseUnbuilt(app, Screen::Tutorial); break;
+        case MainMenuAction::SongCollections: refuseUnbuilt(app, Screen::SongCollections); break;
+        case MainMenuAction::Assets: refuseUnbuilt(app, Screen::Assets); break;
+        case MainMenuAction::Settings: refuseUnbuilt(app, Screen::SettingsMenu); break;
+        case MainMenuAction::Quit: app.quitRequested = true; break;
+        case MainMenuAction::None: break;
     }
+}
+
+// A click on the account button or its dropdown; true when the click ends there.
+bool clickSocialPanel(AppState& app, Vector2 point) {
+    SocialPanelState& social = app.social;
+    const float width = static_cast<float>(GetScreenWidth());
+    const int lines = static_cast<int>(social.lines.size());
+    const SocialHit hit = socialPanelHitTest(width, social.open, lines, social.scroll, point);
+    switch (hit.click) {
+        case SocialClick::ToggleButton:
+            social.open = !social.open;
+            social.scroll = clampSocialScroll(social.scroll, lines);
+            app.audio.playMenu();
+            return true;
+        case SocialClick::Line:
+            if (hit.lineIndex >= 0 && static_cast<size_t>(hit.lineIndex) < social.lines.size()) {
+                app.statusLine = social.lines[static_cast<size_t>(hit.lineIndex)];
+            }
+            app.audio.playMenu();
+            return true;
+        case SocialClick::Account:
+            openAccountScreen(app);
+            return true;
+        case SocialClick::OnlinePlayers:
+        case SocialClick::Friends:
+        case SocialClick::Rankings: {
+            const SocialList list = hit.click == SocialClick::OnlinePlayers ? SocialList::OnlinePlayers
+                                    : hit.click == SocialClick::Friends     ? SocialList::Friends
+                                                                            : SocialList::Rankings;
+            requestSocialList(list, social, app.statusLine, app.jobs, app.account, app.services);
+            app.audio.playMenu();
+            return true;
+        }
+        case SocialClick::InsidePanel: return true;
+        case SocialClick::Outside:
+            social.open = false;
+            return false;
+    }
+    return false;
+}
+
+void startFirstRunScan(AppState& app) {
+    Settings& settings = app.settings;
+    app.libraryFolders = detectSongFolders(settings);
+    if (!startLibraryScan(app.libraryScan, app.libraryFolders)) {
+        app.statusLine = "A library scan is already running.";
+        return;
+    }
+    settings.songLibraryPaths = joinLibraryFolders(app.libraryFolders);
+    settings.setupComplete = true;
+    settings.save(app.settingsPath);
+    app.statusLine = "Scanning song folders...";
 }
 
 }  // namespace
 
 void stepMainMenu(AppState& app) {
-    MainMenuState& menu = app.mainMenu;
+    int& item = app.mainMenuItem;
     if (app.settings.actionPressed(InputAction::MenuUp)) {
-        previousIndex(menu.selectedItem, kMainMenuItems);
+        previousIndex(item, kMainMenuItemCount);
         app.audio.playMenu();
     }
     if (app.settings.actionPressed(InputAction::MenuDown)) {
-        nextIndex(menu.selectedItem, kMainMenuItems);
+        nextIndex(item, kMainMenuItemCount);
         app.audio.playMenu();
     }
+    const float width = static_cast<float>(GetScreenWidth());
     if (const int step = wheelStep(); step != 0) {
-        stepIndexByWheel(menu.selectedItem, kMainMenuItems, step);
+        const int lines = static_cast<int>(app.social.lines.size());
+        if (app.social.open && CheckCollisionPointRec(GetMousePosition(), socialDropdownRect(width, lines))) {
+            app.social.scroll = clampSocialScroll(app.social.scroll + step, lines);
+        } else {
+            stepIndexByWheel(item, kMainMenuItemCount, step);
+        }
         app.audio.playMenu();
     }
     bool activate = app.settings.actionPressed(InputAction::MenuSelect);
-    if (const std::optional<int> clicked = clickedRow(mainMenuLayout(GetScreenWidth()))) {
-        menu.selectedItem = clampIndex(*clicked, kMainMenuItems);
-        activate = true;
+    if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT) && !clickSocialPanel(app, GetMousePosition())) {
+        if (const std::optional<int> clicked =
+                clickedRow(mainMenuLayout(width, static_cast<float>(GetScreenHeight())))) {
+            item = clampIndex(*clicked, kMainMenuItemCount);
+            activate = true;
+        }
     }
-    if (activate) activateMainMenuItem(app, menu.selectedItem);
-}
-
-std::vector<UiRow> firstRunSetupLayout(int screenWidth) {
-    std::vector<UiRow> rows;
-    const float width = static_cast<float>(std::min(screenWidth - 128, 560));
-    for (int i = 0; i < kFirstRunRows; ++i) rows.push_back(UiRow{64, 154.0f + 66.0f * i, width, 66, i});
-    return rows;
+    if (activate) activateMainMenuItem(app, item);
 }
 
 void stepFirstRunSetup(AppState& app) {
     int& row = app.firstRunRow;
     if (app.settings.actionPressed(InputAction::MenuUp)) {
-        row = (row + 3) % kFirstRunRows;
+        row = (row + kFirstRunRowCount - 1) % kFirstRunRowCount;
         app.audio.playMenu();
     }
     if (app.settings.actionPressed(InputAction::MenuDown)) {
-        row = (row + 1) % kFirstRunRows;
+        row = (row + 1) % kFirstRunRowCount;
         app.audio.playMenu();
     }
     if (const int step = wheelStep(); step != 0) {
-        stepIndexByWheel(row, kFirstRunRows, step);
+        stepIndexByWheel(row, kFirstRunRowCount, step);
         app.audio.playMenu();
     }
     bool confirm = app.settings.actionPressed(InputAction::MenuSelect);
@@ -100,16 +149,7 @@ void stepFirstRunSetup(AppState& app) {
     if (!confirm) return;
     Settings& settings = app.settings;
     switch (row) {
-        case 0: {
-            app.libraryFolders = detectSongFolders(settings);
-            const ImportResult result = scanLibraryFolders(app.library, app.libraryFolders);
-            markSongListStale(app);
-            settings.songLibraryPaths = joinLibraryFolders(app.libraryFolders);
-            settings.setupComplete = true;
-            settings.save(app.settingsPath);
-            app.statusLine = result.message;
-            break;
-        }
+        case 0: startFirstRunScan(app); break;
         case 1:
             settings.autoScanLibraries = !settings.autoScanLibraries;
             app.libraryFolders = settings.autoScanLibraries ? detectSongFolders(settings)
@@ -135,6 +175,13 @@ void stepFirstRunSetup(AppState& app) {
             break;
     }
     app.audio.playMenu();
+}
+
+void pollFirstRunScan(AppState& app) {
+    if (const std::optional<ImportResult> done = pollLibraryScan(app.libraryScan, app.library)) {
+        markSongListStale(app);
+        app.statusLine = done->message;
+    }
 }
 
 void stepUnbuiltScreen(AppState& app) { app.screen = Screen::MainMenu; }

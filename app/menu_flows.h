@@ -11,7 +11,8 @@ void stepFirstRunSetup(AppState& app);
 // A screen this build lacks is never shown: the step returns to the main menu.
 void stepUnbuiltScreen(AppState& app);
 
-// The row rectangles first-run setup hit-tests.
-std::vector<UiRow> firstRunSetupLayout(int screenWidth);
+// Once a frame on any screen: the background folder scan of first setup adds
+// what it has read and, when done, reports its outcome in the status line.
+void pollFirstRunScan(AppState& app);
 
 }  // namespace kestrove

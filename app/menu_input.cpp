@@ -11,27 +11,25 @@ std::optional<int> clickedRow(const std::vector<UiRow>& rows) {
     return hit->index;
 }
 
-std::optional<int> stepRowMenu(AppState& app, int& row, int count, const std::vector<UiRow>& rows) {
-    if (const std::optional<int> clicked = clickedRow(rows)) {
-        row = clampIndex(*clicked, count);
-        return row;
-    }
+void playRefusal(AppState& app) {
+    HitResult miss;
+    miss.judgement = Judgement::Miss;
+    app.audio.playJudgement(miss);
+}
+
+std::optional<int> stepRowMenu(AppState& app, int& row, const std::vector<UiRow>& rows) {
     const Settings& s = app.settings;
-    if (s.actionPressed(InputAction::MenuBack)) {
-        row = 0;
-        return row;
-    }
-    if (s.actionPressed(InputAction::MenuLeft) || s.actionPressed(InputAction::MenuUp)) {
-        previousIndex(row, count);
-        app.audio.playMenu();
-    } else if (s.actionPressed(InputAction::MenuRight) || s.actionPressed(InputAction::MenuDown)) {
-        nextIndex(row, count);
-        app.audio.playMenu();
-    } else if (const int step = wheelStep(); step != 0) {
-        stepIndexByWheel(row, count, step);
-        app.audio.playMenu();
-    }
-    if (s.actionPressed(InputAction::MenuSelect)) return row;
+    ModalRowInput input;
+    input.clicked = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
+    input.pointer = GetMousePosition();
+    input.back = s.actionPressed(InputAction::MenuBack);
+    input.previous = s.actionPressed(InputAction::MenuLeft) || s.actionPressed(InputAction::MenuUp);
+    input.next = s.actionPressed(InputAction::MenuRight) || s.actionPressed(InputAction::MenuDown);
+    input.select = s.actionPressed(InputAction::MenuSelect);
+    input.wheel = wheelStep();
+    const ModalRowStep step = stepModalRows(row, rows, input);
+    if (step.moved) app.audio.playMenu();
+    if (step.activate) return row;
     return std::nullopt;
 }
 

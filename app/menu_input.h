@@ -13,10 +13,11 @@ namespace kestrove {
 // down this frame; none otherwise.
 std::optional<int> clickedRow(const std::vector<UiRow>& rows);
 
-// One frame of a row menu over `count` rows: a click selects and activates its
-// row; menu_back selects and activates row 0; else left/up and right/down
-// step with wrap-around and the wheel moves, each with the menu sound; then
-// menu_select activates. Returns the activated row, if any.
-std::optional<int> stepRowMenu(AppState& app, int& row, int count, const std::vector<UiRow>& rows);
+// The error beep of a refused action (the Miss sound); the reason goes to the status line.
+void playRefusal(AppState& app);
+
+// One frame of a modal row menu (pause, results) from this frame's actions
+// and pointer, with the menu sound on a move. Returns the activated row, if any.
+std::optional<int> stepRowMenu(AppState& app, int& row, const std::vector<UiRow>& rows);
 
 }  // namespace kestrove

@@ -197,13 +197,12 @@ OnlineLobbyContext onlineLobbyContext(AppState& app) {
 }
 
 void openMultiplayerMenu(AppState& app) {
-    app.mainMenu.dropdownOpen = false;
+    app.social.open = false;
     app.screen = Screen::MultiplayerMenu;
     app.audio.playMenu();
 }
 
 void openAccountScreen(AppState& app) {
-    app.mainMenu.dropdownOpen = false;
     app.social.open = false;
     app.screen = Screen::Account;
     app.audio.playMenu();

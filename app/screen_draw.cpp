@@ -3,11 +3,13 @@
 #include <string>
 
 #include "app/end_of_play.h"
-#include "app/menu_flows.h"
 #include "app/online_flow.h"
 #include "app/song_select_flow.h"
 #include "platform/rl/raylib.h"
+#include "ui/first_run_setup.h"
 #include "ui/gameplay_screen.h"
+#include "ui/main_menu.h"
+#include "ui/results_screen.h"
 #include "ui/intro_prompts.h"
 #include "ui/pause_menu.h"
 #include "ui/quick_mods.h"
@@ -17,36 +19,18 @@ namespace kestrove {
 
 namespace {
 
-void drawRows(const AppState& app, const std::vector<UiRow>& rows, const std::vector<std::string>& labels,
-              int selected) {
-    const UiPalette p = uiPalette(app.settings);
-    for (const UiRow& row : rows) {
-        const bool on = row.index == selected;
-        drawPanel(rowRect(row), on ? p.panelRaised : colorWithAlpha(p.panelRaised, 0.6f),
-                  on ? p.accent : colorWithAlpha(p.text, 0.2f));
-        if (static_cast<size_t>(row.index) < labels.size()) {
-            drawTextFitCentered(labels[static_cast<size_t>(row.index)], rowRect(row), 18, p.text);
-        }
-    }
-}
-
 void drawFirstRun(AppState& app) {
-    drawBackdrop(app.settings, "First Setup", app.statusLine);
-    const std::vector<std::string> labels = {"Scan Etterna / osu! Libraries",
-                                             std::string("Detect Known Paths: ") + onOffText(app.settings.autoScanLibraries),
-                                             "Continue", "Open Settings"};
-    std::vector<UiRow> rows = firstRunSetupLayout(GetScreenWidth());
-    for (UiRow& row : rows) row.height = 54;
-    drawRows(app, rows, labels, app.firstRunRow);
+    drawFirstRunSetupScreen(app.settings, app.libraryFolders, app.firstRunRow, app.statusLine,
+                            libraryScanProgress(app.libraryScan));
 }
 
 void drawMainMenu(AppState& app) {
-    drawBackdrop(app.settings, "4-key chart combat", app.statusLine);
-    std::vector<std::string> labels;
-    for (int i = 0; i < 8; ++i) labels.push_back(mainMenuItemLabel(i));
-    std::vector<UiRow> rows = mainMenuLayout(GetScreenWidth());
-    for (UiRow& row : rows) row.height = 58;
-    drawRows(app, rows, labels, app.mainMenu.selectedItem);
+    const Texture2D* avatar = IsTextureValid(app.playerOneAvatar.texture) ? &app.playerOneAvatar.texture : nullptr;
+    const Profile* profile = app.profiles.profiles.empty() ? nullptr : &app.profiles.active();
+    MainMenuView view{app.settings, static_cast<int>(app.library.entries.size()),
+                      static_cast<int>(app.assets.packs.size()), profile, app.account, avatar, app.social,
+                      app.mainMenuItem, app.statusLine};
+    drawMainMenuScreen(view);
 }
 
 void drawSongSelect(AppState& app) {
@@ -84,15 +68,7 @@ void drawPause(AppState& app) {
 }
 
 void drawResults(AppState& app) {
-    drawBackdrop(app.settings, "Results", app.statusLine);
-    const UiPalette p = uiPalette(app.settings);
-    drawTextAt(resultBannerText(app.match), 72, 150, 34, app.match.roundWinner == 1 ? p.accentAlt : p.danger);
-    drawTextAt("Score " + std::to_string(app.match.players[0].score), 72, 210, 26, p.text);
-    const std::string middle = app.match.mode == MatchMode::Singleplayer
-                                   ? "Retry"
-                                   : (app.match.setComplete ? "New Set" : "Next Round");
-    drawRows(app, resultsLayout(GetScreenWidth(), GetScreenHeight()), {"Back to Songs", middle, "Main Menu"},
-             app.resultsRow);
+    drawResultsScreen(app.settings, app.match, app.currentSong, app.resultsRow, canContinue(app), app.statusLine);
 }
 
 }  // namespace
@@ -116,6 +92,6 @@ void drawCurrentScreen(AppState& app) {
     }
 }
 
-void drawOverlays(AppState&) {}
+void drawOverlays(AppState& app) { drawPerformanceOverlay(app.settings, app.frameStats); }
 
 }  // namespace kestrove

@@ -1,7 +1,8 @@
 // Frame cost of the game's screens: the gameplay screen of a bot battle with
 // both boards dense (16th-note streams at 200 BPM with jumps and holds, junk,
-// messages and judgement ticks, both sides played by the bot), 600 frames at
-// 1920x1080 and at 1280x720 on the accelerated offscreen renderer. Prints per
+// messages and judgement ticks, both sides played by the bot) and the results
+// screen of that battle, 600 frames each at 1920x1080 and at 1280x720 on the
+// accelerated offscreen renderer. Prints per
 // screen and size the mean, p99 and worst whole-frame time (waited until its
 // pixels exist), the drawing thread's CPU per frame, and of that the CPU of
 // our own code (screen and layer) apart from the time inside the driver.
@@ -20,6 +21,7 @@
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_renderer.h"
 #include "ui/gameplay_screen.h"
+#include "ui/results_screen.h"
 
 namespace {
 
@@ -84,9 +86,9 @@ void stirBattle(Match& match, int frame) {
 }
 
 void advance(Match& match, int frame) {
+    if (match.roundWinner != 0) return;  // a finished round stays as it ended (results)
     if (match.mode != MatchMode::Singleplayer) stirBattle(match, frame);
     match.update(kFrameSeconds);
-    if (match.roundWinner != 0) match.roundWinner = 0;
 }
 
 double threadCpuMs() {
@@ -161,6 +163,12 @@ void saveShots(const std::string& folder, int width, int height, const Chart& ch
                                  std::to_string(width) + "x" + std::to_string(height) + ".png";
         TakeScreenshot(name.c_str());
         EndDrawing();
+        if (mode == MatchMode::Singleplayer) continue;
+        match.endRound(1, kestrove::RoundEndReason::ChartComplete);
+        BeginDrawing();
+        drawResultsScreen(settings, match, std::nullopt, 1, true, "Score saved.");
+        TakeScreenshot((folder + "/results-battle-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
+        EndDrawing();
     }
 }
 
@@ -192,6 +200,11 @@ int main(int argc, char** argv) {
             drawGameplayScreen(battle, settings, kestrove::GameplayCaptions{"", "No mods"});
         });
         print("gameplay battle", size[0], size[1], gameplay);
+        battle.endRound(1, kestrove::RoundEndReason::ChartComplete);
+        const Figures results = measure(frames, battle, [&] {
+            drawResultsScreen(settings, battle, std::nullopt, 1, true, "Score saved.");
+        });
+        print("results", size[0], size[1], results);
         CloseWindow();
     }
     return 0;

@@ -1,6 +1,7 @@
 // Chart import: a chart file, or every chart file below a folder, into the
 // library, then one sort and one save.
 #include <algorithm>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -49,9 +50,7 @@ void ChartLibrary::importChartFile(const fs::path& file, ImportResult& result) {
     for (const Chart& chart : charts) addOrUpdate(chart, result.newCount, result.updatedCount);
 }
 
-ImportResult ChartLibrary::importPath(const fs::path& input) {
-    ImportResult result;
-    const fs::path path = normalizeImportPath(input);
+bool walkChartFiles(const fs::path& path, ImportResult& result, const std::function<bool(const fs::path&)>& onFile) {
     std::vector<fs::path>& unreadable = result.unreadableFolders;
 
     // A folder that cannot be opened or listed is noted and passed over, so one
@@ -72,40 +71,51 @@ ImportResult ChartLibrary::importPath(const fs::path& input) {
     const fs::file_status status = fs::status(path, ec);
     if (!ec && fs::is_regular_file(status)) {
         if (isChartFile(path)) {
-            importChartFile(path, result);
+            onFile(path);
         } else {
             ++result.skippedCount;
         }
-    } else if (!ec && fs::is_directory(status)) {
-        enter(path);
-        while (!stack.empty()) {
-            FolderWalk& top = stack.back();
-            if (top.next == fs::directory_iterator()) {
-                stack.pop_back();
-                continue;
-            }
-            const fs::directory_entry entry = *top.next;
-            std::error_code step;
-            top.next.increment(step);
-            if (step) {
-                unreadable.push_back(top.folder);
-                ++result.skippedCount;
-                stack.pop_back();
-            }
-            std::error_code typeError;
-            const bool isLink = entry.is_symlink(typeError);
-            if (typeError) continue;
-            // Links are never entered (a link to a parent would loop); a link to
-            // a chart file counts as the file.
-            if (!isLink && entry.is_directory(typeError)) {
-                if (!typeError) enter(entry.path());
-                continue;
-            }
-            if (entry.is_regular_file(typeError) && !typeError && isChartFile(entry.path())) {
-                importChartFile(entry.path(), result);
-            }
+        return true;
+    }
+    if (ec || !fs::is_directory(status)) return false;
+    enter(path);
+    while (!stack.empty()) {
+        FolderWalk& top = stack.back();
+        if (top.next == fs::directory_iterator()) {
+            stack.pop_back();
+            continue;
         }
-    } else {
+        const fs::directory_entry entry = *top.next;
+        std::error_code step;
+        top.next.increment(step);
+        if (step) {
+            unreadable.push_back(top.folder);
+            ++result.skippedCount;
+            stack.pop_back();
+        }
+        std::error_code typeError;
+        const bool isLink = entry.is_symlink(typeError);
+        if (typeError) continue;
+        // Links are never entered (a link to a parent would loop); a link to
+        // a chart file counts as the file.
+        if (!isLink && entry.is_directory(typeError)) {
+            if (!typeError) enter(entry.path());
+            continue;
+        }
+        if (entry.is_regular_file(typeError) && !typeError && isChartFile(entry.path())) {
+            if (!onFile(entry.path())) return true;
+        }
+    }
+    return true;
+}
+
+ImportResult ChartLibrary::importPath(const fs::path& input) {
+    ImportResult result;
+    const bool walked = walkChartFiles(normalizeImportPath(input), result, [&](const fs::path& file) {
+        importChartFile(file, result);
+        return true;
+    });
+    if (!walked) {
         result.message = "Path was not a chart file or folder.";
         ++result.skippedCount;
     }

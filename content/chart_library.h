@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ struct ImportResult {
 // What the status line adds after the counts: the unreadable folders (the
 // first three named) and a failed save; empty when there is neither.
 std::string importResultNotes(const ImportResult& result);
+
+// Visits a chart file, or every chart file below a folder (links are never
+// entered), counting a file that is no chart and each folder that cannot be
+// opened or listed as skipped (the folders also in `unreadableFolders`).
+// `onFile` returns false to end the walk. False when the path is neither a
+// file nor a folder (nothing counted).
+bool walkChartFiles(const std::filesystem::path& path, ImportResult& result,
+                    const std::function<bool(const std::filesystem::path&)>& onFile);
 
 struct ChartLibrary {
     std::filesystem::path dataRoot;

@@ -164,25 +164,25 @@ std::vector<fs::path> detectSongFolders(std::string_view songLibraryPaths, const
     return folders;
 }
 
+std::string scanLibrariesMessage(size_t folderCount, const ImportResult& total) {
+    if (folderCount == 0) return "No Etterna, StepMania, or osu! song folders were found.";
+    return "Scanned " + formatInt(static_cast<int64_t>(folderCount)) + " libraries: " + formatInt(total.newCount) +
+           " new, " + formatInt(total.updatedCount) + " updated, " + formatInt(total.skippedCount) + " skipped." +
+           importResultNotes(total);
+}
+
 ImportResult scanLibraryFolders(ChartLibrary& library, const std::vector<fs::path>& folders) {
     ImportResult total;
-    if (folders.empty()) {
-        total.message = "No Etterna, StepMania, or osu! song folders were found.";
-        return total;
-    }
-    ImportResult notes;
     for (const fs::path& folder : folders) {
         const ImportResult one = library.importPath(folder);
         total.newCount += one.newCount;
         total.updatedCount += one.updatedCount;
         total.skippedCount += one.skippedCount;
-        notes.unreadableFolders.insert(notes.unreadableFolders.end(), one.unreadableFolders.begin(),
+        total.unreadableFolders.insert(total.unreadableFolders.end(), one.unreadableFolders.begin(),
                                        one.unreadableFolders.end());
-        if (!one.saveError.empty()) notes.saveError = one.saveError;
+        if (!one.saveError.empty()) total.saveError = one.saveError;
     }
-    total.message = "Scanned " + formatInt(static_cast<int64_t>(folders.size())) +
-                    " libraries: " + formatInt(total.newCount) + " new, " + formatInt(total.updatedCount) +
-                    " updated, " + formatInt(total.skippedCount) + " skipped." + importResultNotes(notes);
+    total.message = scanLibrariesMessage(folders.size(), total);
     return total;
 }
 

@@ -53,6 +53,10 @@ std::vector<std::filesystem::path> detectSongFolders(std::string_view songLibrar
 // The same from the settings record.
 std::vector<std::filesystem::path> detectSongFolders(const Settings& settings);
 
+// The status line of a scan of that many folders with these summed counts,
+// unreadable folders and save error; the no-folder sentence for 0 folders.
+std::string scanLibrariesMessage(size_t folderCount, const ImportResult& total);
+
 // Imports every folder of the list and sums the counts into one message.
 ImportResult scanLibraryFolders(ChartLibrary& library, const std::vector<std::filesystem::path>& folders);
 

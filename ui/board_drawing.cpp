@@ -14,6 +14,7 @@
 #include "ui/hud_draw.h"
 #include "ui/note_drawing.h"
 #include "ui/note_shapes.h"
+#include "ui/results_screen.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
@@ -48,7 +49,7 @@ void drawSideStats(const PlayerState& player, const PlayerBoardLayout& layout, c
     }
     drawTextFitAround(formatInt(player.combo) + "x", x0 + 48, y0 + 58, static_cast<int>(22 * s),
                       static_cast<int>(iw - 4), comboColor(palette, st, player.combo));
-    drawTextFitCentered("WIFE " + accuracyPercentText(player.accuracy()), {x0, y0 + 82, 96, 24},
+    drawTextFitCentered("WIFE " + resultPercentText(player.accuracy()), {x0, y0 + 82, 96, 24},
                         static_cast<int>(16 * s), withAlphaByte(palette.text, 204));
     const int hits =
         player.marvelousCount + player.perfectCount + player.greatCount + player.goodCount + player.badCount;
@@ -108,7 +109,7 @@ PlayerBoardLayout drawPlayerPanels(const PlayerState& player, Rectangle board, b
         drawLabelledBar(layout.health, "Health", player.health, player.health < 36 ? palette.attackNote : palette.danceNote);
     if (st.showScoreHud) {
         drawFramedPanel(layout.score, 0.18f, palette.panel, palette.text);
-        drawTextFitCentered("Wife " + accuracyPercentText(player.accuracy()), layout.score, 22, palette.text);
+        drawTextFitCentered("Wife " + resultPercentText(player.accuracy()), layout.score, 22, palette.text);
     }
     if (st.showBurstHud) drawBurstPanel(player, layout, st, palette, opacity);
     if (st.showSideHud) drawSideStats(player, layout, st, palette, opacity, clock);

@@ -6,11 +6,6 @@ namespace kestrove {
 
 namespace {
 
-Color withAlpha(Color c, unsigned char a) {
-    c.a = a;
-    return c;
-}
-
 std::string skipKeyName(const Settings& settings) { return keyName(settings.keyFor(InputAction::SkipIntro)); }
 
 }  // namespace
@@ -38,8 +33,9 @@ void drawSkipIntroHint(const Settings& settings, const Match& match) {
     if (!canSkipIntro(match)) return;
     const UiPalette p = uiPalette(settings);
     const Rectangle r = skipIntroButtonRect();
-    drawPanel(r, withAlpha(p.panel, 224), withAlpha(p.accentAlt, 163));
-    drawTextCentered(skipIntroHintText(settings), r, 16, p.text);
+    drawPanel(r, withAlphaByte(p.panel, 224), withAlphaByte(p.accentAlt, 163));
+    // Long key names ("Numpad Enter") would run past the box: the text shrinks to fit.
+    drawTextFitCentered(skipIntroHintText(settings), r, 16, p.text);
 }
 
 SkipPromptText skipIntroPromptText(const Settings& settings, bool otherRequested) {
@@ -52,7 +48,7 @@ void drawSkipIntroPrompt(const Settings& settings, const Match& match, bool othe
     if (!canSkipIntro(match) || (!otherRequested && !requestSent)) return;
     const UiPalette p = uiPalette(settings);
     const float x = static_cast<float>(GetScreenWidth()) / 2 - 260;
-    drawPanel({x, 116, 520, 92}, withAlpha(p.panel, 239), withAlpha(otherRequested ? p.accent : p.accentAlt, 178));
+    drawPanel({x, 116, 520, 92}, withAlphaByte(p.panel, 239), withAlphaByte(otherRequested ? p.accent : p.accentAlt, 178));
     const SkipPromptText text = skipIntroPromptText(settings, otherRequested);
     drawTextAt(text.title, x + 22, 134, 22, p.text);
     drawTextAt(text.detail, x + 22, 170, 17, otherRequested ? p.accentAlt : p.textDim);

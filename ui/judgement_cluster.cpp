@@ -9,6 +9,7 @@
 #include "engine/match.h"
 #include "ui/gameplay_text.h"
 #include "ui/hud_draw.h"
+#include "ui/results_screen.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
@@ -127,7 +128,7 @@ void drawJudgementCluster(const ClusterContext& context, int side, const PlayerB
         drawScaledText(formatInt(player.combo) + " COMBO", r.comboText, static_cast<int>(20 * s),
                        comboColor(palette, st, player.combo), pop);
     if (st.showJudgementAccuracy)
-        drawScaledText(accuracyPercentText(player.accuracy()), r.accuracyText, static_cast<int>(20 * s),
+        drawScaledText(resultPercentText(player.accuracy()), r.accuracyText, static_cast<int>(20 * s),
                        palette.text, pop);
     const std::string timing = timingText(*event);
     if (st.showJudgementTimingText && !timing.empty())
@@ -149,8 +150,7 @@ void drawJudgementCluster(const ClusterContext& context, int side, const PlayerB
                         colorWithAlpha(c, pop));
     }
     if (st.showJudgementCounts)
-        drawTextFitCentered(judgementCountsText(player), r.judgeCounts, static_cast<int>(13 * s),
-                            colorWithAlpha(palette.textDim, pop));
+        drawScaledText(judgementCountsText(player), r.judgeCounts, static_cast<int>(13 * s), palette.textDim, pop);
 }
 
 }  // namespace kestrove

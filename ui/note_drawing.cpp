@@ -15,10 +15,12 @@ float noteY(const PlayerBoardLayout& layout, double offset) {
     return layout.spawnY + (layout.receptorY - layout.spawnY) * noteProgress(offset);
 }
 
+float noteHeadSize(float laneWidth, float mini) { return (1 - 0.48f * mini) * std::min(0.86f * laneWidth, 62.0f); }
+
 void drawNotes(const Match& match, const PlayerState& side, const PlayerBoardLayout& layout, const Settings& settings) {
     const GameplayPalette palette = gameplayPalette(settings);
     const ScrollClock now = scrollClockOf(match);
-    const float s = (1 - 0.48f * settings.mini) * std::min(0.86f * layout.laneWidth, 62.0f);
+    const float s = noteHeadSize(layout.laneWidth, settings.mini);
     for (const Note& note : side.notes) {
         const bool hold = note.isHold();
         if (note.judged && !(hold && !note.holdDone)) continue;

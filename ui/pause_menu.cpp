@@ -19,11 +19,6 @@ void drawBoxStatus(std::string_view status, const Rectangle& box, float top, int
     DrawText(fitted.c_str(), static_cast<int>(centre - m / 2), static_cast<int>(top), size, color);
 }
 
-Color withAlpha(Color c, unsigned char a) {
-    c.a = a;
-    return c;
-}
-
 }  // namespace
 
 Rectangle pauseMenuBox(int width, int height) {
@@ -50,17 +45,17 @@ void drawPauseMenu(const Settings& settings, const Match& match, int selectedRow
     const UiPalette p = uiPalette(settings);
     const int W = GetScreenWidth();
     const int H = GetScreenHeight();
-    DrawRectangleRec({0, 0, static_cast<float>(W), static_cast<float>(H)}, withAlpha(BLACK, 137));
+    DrawRectangleRec({0, 0, static_cast<float>(W), static_cast<float>(H)}, withAlphaByte(BLACK, 137));
     const Rectangle box = pauseMenuBox(W, H);
-    drawPanel(box, withAlpha(p.panel, 244), withAlpha(p.text, 76));
+    drawPanel(box, withAlphaByte(p.panel, 244), withAlphaByte(p.text, 76));
     drawTextAt("Paused", box.x + 26, box.y + 22, 34, p.text);
     drawTextAt(fitText(match.title(), 16, box.width - 52), box.x + 28, box.y + 62, 16, p.textDim);
     static const char* const kLabels[4] = {"Resume", "Restart", "Song Select", "Main Menu"};
     const std::vector<UiRow> rows = pauseMenuLayoutFor(W, H);
     for (const UiRow& row : rows) {
         const bool selected = row.index == selectedRow;
-        drawPanel(rowRect(row), selected ? p.panelRaised : withAlpha(p.panelRaised, 158),
-                  selected ? p.accent : withAlpha(p.text, 45));
+        drawPanel(rowRect(row), selected ? p.panelRaised : withAlphaByte(p.panelRaised, 158),
+                  selected ? p.accent : withAlphaByte(p.text, 45));
         drawTextCentered(kLabels[row.index], rowRect(row), 18, p.text);
     }
     drawBoxStatus(statusLine, box, box.y + kPauseStatusTop, 15, p.textDim);
@@ -91,9 +86,9 @@ void drawQuitConfirm(const Settings& settings, const Match& match, int selectedR
     const UiPalette p = uiPalette(settings);
     const int W = GetScreenWidth();
     const int H = GetScreenHeight();
-    DrawRectangleRec({0, 0, static_cast<float>(W), static_cast<float>(H)}, withAlpha(BLACK, 117));
+    DrawRectangleRec({0, 0, static_cast<float>(W), static_cast<float>(H)}, withAlphaByte(BLACK, 117));
     const Rectangle box = quitConfirmBox(W, H);
-    drawPanel(box, withAlpha(p.panel, 249), withAlpha(p.accent, 117));
+    drawPanel(box, withAlphaByte(p.panel, 249), withAlphaByte(p.accent, 117));
     drawTextAt("Quit match?", box.x + 26, box.y + 24, 31, p.text);
     drawTextAt(fitText(match.title(), 16, box.width - 52), box.x + 28, box.y + 64, 16, p.textDim);
     drawTextAt("The match keeps running until you confirm.", box.x + 28, box.y + 96, 15, p.accentAlt);
@@ -101,8 +96,8 @@ void drawQuitConfirm(const Settings& settings, const Match& match, int selectedR
     const std::vector<UiRow> rows = quitConfirmLayoutFor(W, H);
     for (const UiRow& row : rows) {
         const bool selected = row.index == selectedRow;
-        const Color border = selected ? (row.index == 0 ? p.accent : p.accentAlt) : withAlpha(p.text, 45);
-        drawPanel(rowRect(row), selected ? p.panelRaised : withAlpha(p.panelRaised, 168), border);
+        const Color border = selected ? (row.index == 0 ? p.accent : p.accentAlt) : withAlphaByte(p.text, 45);
+        drawPanel(rowRect(row), selected ? p.panelRaised : withAlphaByte(p.panelRaised, 168), border);
         drawTextCentered(kLabels[row.index], rowRect(row), 17, p.text);
     }
     drawBoxStatus(statusLine, box, box.y + 204, 14, p.textDim);

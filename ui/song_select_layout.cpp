@@ -32,7 +32,9 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
     const Rectangle& d = layout.detailPanel;
     SongSelectDetailLayout out;
     out.compact = isCompact(d);
-    out.hero = {d.x, d.y, d.width, std::min(0.34f * d.height, 190.0f)};
+    out.modsPanel = songSelectModsPanelRect(layout);
+    // The hero ends above the mods panel so its bar does not run behind it.
+    out.hero = {d.x, d.y, d.width, std::min({0.34f * d.height, 190.0f, out.modsPanel.y - d.y - 6})};
     if (out.compact) {
         out.titleY = d.y + 18;
         out.titleSize = 30;
@@ -48,7 +50,6 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
         out.formatY = d.y + 34;
         out.pillsY = d.y + 128;
     }
-    out.modsPanel = songSelectModsPanelRect(layout);
     out.chipsLabelY = out.modsPanel.y + out.modsPanel.height + (out.compact ? 8.0f : 16.0f);
     // Two chip lines (34 px, 40 apart) and a 10-px gap come before the lower columns.
     const float lowerWithChips = chipsTop(d) + 84;
@@ -153,19 +154,16 @@ SongSelectHit songSelectHitTest(const SongSelectLayout& layout, Vector2 point, c
         if (CheckCollisionPointRec(point, songSelectSortButtonRect(layout))) return {SongSelectTarget::SortButton, -1};
         return {SongSelectTarget::SearchField, -1};
     }
+    // The row lists are kept in locals: hitRow points into the list it is given.
     if (!songList.empty() && selectedRow >= 0 && static_cast<size_t>(selectedRow) < songList.size()) {
         const int32_t chart = songList[static_cast<size_t>(selectedRow)];
-        if (const UiRow* chip = hitRow(difficultyChipLayout(layout, library, chart, cache), point)) {
-            return {SongSelectTarget::DifficultyChip, chip->index};
-        }
+        const std::vector<UiRow> chips = difficultyChipLayout(layout, library, chart, cache);
+        if (const UiRow* chip = hitRow(chips, point)) return {SongSelectTarget::DifficultyChip, chip->index};
     }
-    if (const UiRow* cell = hitRow(songSelectModsLayout(layout), point)) {
-        return {SongSelectTarget::QuickModCell, cell->index};
-    }
-    const int count = static_cast<int>(songList.size());
-    if (const UiRow* row = hitRow(songSelectRowLayout(layout, count, selectedRow), point)) {
-        return {SongSelectTarget::SongRow, row->index};
-    }
+    const std::vector<UiRow> cells = songSelectModsLayout(layout);
+    if (const UiRow* cell = hitRow(cells, point)) return {SongSelectTarget::QuickModCell, cell->index};
+    const std::vector<UiRow> rows = songSelectRowLayout(layout, static_cast<int>(songList.size()), selectedRow);
+    if (const UiRow* row = hitRow(rows, point)) return {SongSelectTarget::SongRow, row->index};
     return {};
 }
 

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "core/input_actions.h"
+#include "ui/color_alpha.h"
 #include "ui/quick_mods.h"
+#include "ui/results_screen.h"
 #include "ui/song_select_layout.h"
 #include "ui/song_select_text.h"
 
 namespace kestrove {
 
 namespace {
-
-Color alphaByte(Color c, unsigned char a) { return {c.r, c.g, c.b, a}; }
 
 void gradientV(Rectangle r, Color top, Color bottom) {
     DrawRectangleGradientV(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
@@ -110,7 +110,7 @@ void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, c
                       const SongRecord& chart, Color tint1, const UiPalette& p) {
     const Rectangle& d = layout.detailPanel;
     // The format sits at the top right; the title leaves it room.
-    const float formatWidth = std::min(170.0f, std::max(d.width - 60, 0.0f));
+    const float formatWidth = std::min(170.0f, std::max(0.3f * (d.width - 60), 0.0f));
     drawTextAt(fitText(chart.title, dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY,
                static_cast<float>(dl.titleSize), p.text);
     const std::string artist = chart.artist.empty() ? std::string("Unknown artist") : chart.artist;
@@ -119,7 +119,7 @@ void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, c
     drawTextAt(fitText(chart.format, 17, formatWidth), d.x + d.width - 20 - formatWidth, dl.formatY, 17, p.accentAlt);
 
     const std::string pills[] = {chart.difficulty, "Level " + std::to_string(chart.meter), bpmText(chart),
-                                 playModeTitle(v.playMode)};
+                                 gameModeName(v.playMode)};
     float x = d.x + 30;
     for (const std::string& text : pills) {
         const float width = static_cast<float>(MeasureText(text.c_str(), 17) + 26);
@@ -135,7 +135,7 @@ void drawQuickMods(const SongSelectView& v, const SongSelectLayout& layout, cons
                    Color tint1, const UiPalette& p) {
     const Rectangle r = dl.modsPanel;
     const float a = v.quickModsFocused ? 0.84f : 0.58f;
-    drawPanel(r, alphaByte(p.panel, static_cast<unsigned char>(a * 255)),
+    drawPanel(r, withAlpha255(p.panel, static_cast<unsigned char>(a * 255)),
               v.quickModsFocused ? colorWithAlpha(p.accentAlt, 0.72f) : colorWithAlpha(tint1, 0.3f));
     drawTextAt("Mods", r.x + 12, r.y + 8, 16, v.quickModsFocused ? p.accentAlt : p.text);
     // The hint goes only where it leaves the label its room.
@@ -144,13 +144,16 @@ void drawQuickMods(const SongSelectView& v, const SongSelectLayout& layout, cons
         const Rectangle box = rowRect(cell);
         const bool focused = v.quickModsFocused && cell.index == v.quickModRow;
         if (focused) {
-            drawPanel(box, alphaByte(p.panelRaised, 249), p.accent);
+            drawPanel(box, withAlpha255(p.panelRaised, 249), p.accent);
             DrawRectangleRounded({box.x + 5, box.y + 6, 4, 20}, 0.8f, 4, p.accent);
         } else {
-            drawPanel(box, alphaByte(p.panelRaised, 137), alphaByte(p.text, 35));
+            drawPanel(box, withAlpha255(p.panelRaised, 137), withAlpha255(p.text, 35));
         }
-        drawTextAt(fitText(quickModCellText(v.settings, cell.index), 14, box.width - 22), box.x + 13, box.y + 8, 14,
-                   focused ? p.text : alphaByte(p.text, 209));
+        // A narrow cell shrinks its text before cutting it, so the value stays readable.
+        const std::string label = quickModCellText(v.settings, cell.index);
+        const int size = fitFontSize(label, 14, static_cast<int>(box.width - 22));
+        drawTextAt(fitText(label, size, box.width - 22), box.x + 13, box.y + 16 - static_cast<float>(size) / 2,
+                   static_cast<float>(size), focused ? p.text : withAlpha255(p.text, 209));
     }
 }
 
@@ -168,11 +171,11 @@ void drawDifficultyChips(const SongSelectView& v, const SongSelectLayout& layout
         const Rectangle box = rowRect(chip);
         const bool sel = chip.index == sd;
         if (sel) {
-            DrawRectangleRounded(box, 0.08f, 8, alphaByte(c, 61));
+            DrawRectangleRounded(box, 0.08f, 8, withAlpha255(c, 61));
             DrawRectangleRoundedLinesEx(box, 0.08f, 8, 2, c);
         } else {
-            DrawRectangleRounded(box, 0.08f, 8, alphaByte(p.panel, 163));
-            DrawRectangleRoundedLinesEx(box, 0.08f, 8, 2, alphaByte(p.text, 51));
+            DrawRectangleRounded(box, 0.08f, 8, withAlpha255(p.panel, 163));
+            DrawRectangleRoundedLinesEx(box, 0.08f, 8, 2, withAlpha255(p.text, 51));
         }
         drawTextCentered(difficultyChipLabel(chart), box, 15, sel ? p.text : p.textDim);
     }
@@ -196,7 +199,7 @@ void drawLowerColumns(const SongSelectView& v, const SongSelectLayout& layout, c
         if (scores.empty()) text.line("No scores yet.", x, y0 + first, 18, p.textDim);
         for (size_t k = 0; k < scores.size(); ++k) {
             const ScoreRecord& s = scores[k];
-            const std::string line = "#" + std::to_string(k + 1) + "  " + scorePercentText(s.score) + "  " +
+            const std::string line = "#" + std::to_string(k + 1) + "  " + accuracyPercentText(s.score) + "  " +
                                      std::to_string(s.maxCombo) + "x  HP " + std::to_string(s.health);
             text.line(fitText(line, 17, cw - 10), x, y0 + first + step * static_cast<float>(k), 17, p.text);
         }
@@ -219,7 +222,7 @@ void drawLowerColumns(const SongSelectView& v, const SongSelectLayout& layout, c
         if (!replay) {
             text.line("No saved replay yet.", rx, y0 + first, 18, p.textDim);
         } else {
-            text.line(fitText(scorePercentText(replay->score) + "  " + std::to_string(replay->maxCombo) + "x", 18, rw),
+            text.line(fitText(accuracyPercentText(replay->score) + "  " + std::to_string(replay->maxCombo) + "x", 18, rw),
                       rx, y0 + first, 18, p.accentAlt);
             const std::string saved = replay->timestamp + "  /  " + std::to_string(v.replays.replayCount(chart.id)) +
                                       " saved";
@@ -241,21 +244,22 @@ void drawLowerColumns(const SongSelectView& v, const SongSelectLayout& layout, c
 void drawMiniMap(const SongSelectDetailLayout& dl, const SongRecord& chart, Color tint0, Color tint1,
                  const UiPalette& p) {
     const Rectangle b = dl.miniMap;
-    DrawRectangleRec(b, alphaByte(p.panel, 107));
-    DrawRectangleLinesEx(b, 1, alphaByte(tint1, 107));
+    DrawRectangleRec(b, withAlpha255(p.panel, 107));
+    DrawRectangleLinesEx(b, 1, withAlpha255(tint1, 107));
     const uint32_t h = songDisplayHash(chart);
+    // The dots keep to the band above the file name.
     for (int i = 0; i < 24; ++i) {
         const Vector2 centre{b.x + 18 + static_cast<float>(i) * (b.width - 36) / 23,
-                             b.y + 12 + 10 * static_cast<float>((h >> (i % 12)) & 3)};
-        DrawCircleV(centre, i % 3 == 0 ? 4.5f : 3.0f, alphaByte(i % 2 == 0 ? tint0 : tint1, 209));
+                             b.y + 9 + 7 * static_cast<float>((h >> (i % 12)) & 3)};
+        DrawCircleV(centre, i % 3 == 0 ? 4.5f : 3.0f, withAlpha255(i % 2 == 0 ? tint0 : tint1, 209));
     }
     drawTextAt(fitText(chart.source.filename().string(), 15, b.width - 24), b.x + 12, b.y + 36, 15, p.textDim);
 }
 
 void drawFooter(const SongSelectView& v, const SongSelectLayout& layout, Color tint0, const UiPalette& p) {
     const Rectangle& f = layout.footer;
-    DrawRectangleRounded(f, 0.08f, 8, alphaByte(p.panel, 239));
-    DrawRectangleRoundedLinesEx(f, 0.08f, 8, 2, alphaByte(tint0, 81));
+    DrawRectangleRounded(f, 0.08f, 8, withAlpha255(p.panel, 239));
+    DrawRectangleRoundedLinesEx(f, 0.08f, 8, 2, withAlpha255(tint0, 81));
     const std::string hints[] = {
         keyHint(v.settings, InputAction::MenuSelect, "Play"),
         keyHint(v.settings, InputAction::ReplaySelected, "Replay"),
@@ -264,22 +268,22 @@ void drawFooter(const SongSelectView& v, const SongSelectLayout& layout, Color t
         v.quickModsFocused ? "< > Adjust Mod" : "< > Difficulty",
         keyHint(v.settings, InputAction::MenuBack, "Back"),
     };
-    // The hints stop before the status line's half of the footer when there is a status to show.
-    const float statusX = f.x + 0.56f * f.width;
-    const float hintsRight = v.statusLine.empty() ? f.x + f.width - 18 : statusX - 12;
     float x = f.x + 18;
     for (const std::string& hint : hints) {
         const int measured = MeasureText(hint.c_str(), 16);
         const float width = static_cast<float>(measured + 26);
-        if (x + width > hintsRight) break;
-        DrawRectangleRounded({x, f.y + 10, width, 28}, 0.08f, 8, alphaByte(p.panelRaised, 147));
-        DrawRectangleRoundedLinesEx({x, f.y + 10, width, 28}, 0.08f, 8, 2, alphaByte(p.text, 40));
+        if (x + width > f.x + f.width - 18) break;
+        DrawRectangleRounded({x, f.y + 10, width, 28}, 0.08f, 8, withAlpha255(p.panelRaised, 147));
+        DrawRectangleRoundedLinesEx({x, f.y + 10, width, 28}, 0.08f, 8, 2, withAlpha255(p.text, 40));
         DrawText(hint.c_str(), static_cast<int>(x + width / 2 - static_cast<float>(measured) / 2),
                  static_cast<int>(f.y + 16), 16, p.text);
         x += width + 10;
     }
     if (!v.statusLine.empty()) {
-        DrawTextEx(GetFontDefault(), fitText(v.statusLine, 17, 0.42f * f.width).c_str(), {statusX, f.y + 16}, 17, 1,
+        // Right of the last hint when the hints reach past the footer's middle.
+        const float statusX = std::max(f.x + 0.56f * f.width, x + 14);
+        const float statusWidth = std::min(0.42f * f.width, f.x + f.width - 18 - statusX);
+        DrawTextEx(GetFontDefault(), fitText(v.statusLine, 17, statusWidth).c_str(), {statusX, f.y + 16}, 17, 1,
                    p.textDim);
     }
 }
@@ -287,7 +291,7 @@ void drawFooter(const SongSelectView& v, const SongSelectLayout& layout, Color t
 }  // namespace
 
 std::string songSelectTitle(MatchMode playMode, LanRole role) {
-    std::string title = "Song Select - " + playModeTitle(playMode);
+    std::string title = std::string("Song Select - ") + gameModeName(playMode);
     if (role == LanRole::Host) return "LAN Host - " + title;
     if (role == LanRole::Client) return "LAN Client - " + title;
     return title;
@@ -334,9 +338,7 @@ void drawSongSelectScreen(const SongSelectView& v, std::vector<UiRow>* rows) {
 
     drawListHeader(v, layout, p);
 
-    if (!chart) {
-        drawEmptyState(v, layout, p);
-    }
+    if (v.songList.empty()) drawEmptyState(v, layout, p);
     drawSongTiles(v, layout, p, rows);
     if (chart) {
         drawDetailHeader(v, layout, dl, *chart, tint1, p);

@@ -36,14 +36,14 @@ struct SongSelectView {
     int selectedRow = 0;
     int selectedDifficulty = 0;
     MatchMode playMode = MatchMode::Singleplayer;
-    std::string_view statusLine;
-    std::string_view searchQuery;
+    std::string_view statusLine{};
+    std::string_view searchQuery{};
     bool searchFocused = false;
     int32_t sortMode = 0;
     int quickModRow = 0;
     bool quickModsFocused = false;
     const Texture2D* background = nullptr;  // the selected chart's banner or background, when loaded
-    SongSelectLanLine lan;
+    SongSelectLanLine lan{};
     const std::vector<std::string>* onlineLeaderboardLines = nullptr;
 };
 

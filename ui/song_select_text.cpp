@@ -42,15 +42,4 @@ std::string formatMatchSummaryLine(const MatchSummary& summary) {
            std::to_string(s.playerValue) + "-" + std::to_string(s.opponentValue);
 }
 
-std::string scorePercentText(int32_t score) { return formatDoubleFixed(score / 10000.0, 2) + "%"; }
-
-std::string playModeTitle(MatchMode mode) {
-    switch (mode) {
-        case MatchMode::Singleplayer: return "Singleplayer Dance";
-        case MatchMode::BotBattle: return "Bot Battle";
-        case MatchMode::LocalMultiplayer: return "Local Multiplayer";
-    }
-    return "Unknown";
-}
-
 }  // namespace kestrove

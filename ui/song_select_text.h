@@ -7,7 +7,6 @@
 
 #include "content/match_summary.h"
 #include "content/song_record.h"
-#include "engine/match_types.h"
 
 namespace kestrove {
 
@@ -20,9 +19,5 @@ std::string meterRangeText(const std::vector<SongRecord>& charts, const std::vec
 // "Battle R2 Set P1 2 - 1 Bot  2026-12-20 18:00:00  value 12-7"; the opponent
 // is "Bot" for a "Bot Battle" summary, else "P2".
 std::string formatMatchSummaryLine(const MatchSummary& summary);
-// A score of 0..1,000,000 as a percentage with two decimals ("97.53%").
-std::string scorePercentText(int32_t score);
-// "Singleplayer Dance", "Bot Battle", "Local Multiplayer"; "Unknown" otherwise.
-std::string playModeTitle(MatchMode mode);
 
 }  // namespace kestrove

@@ -14,11 +14,6 @@ constexpr float kPanelOutline = 2.0f;
 
 unsigned char alphaByte(float alpha) { return static_cast<unsigned char>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f); }
 
-Color withAlphaByte(Color c, int a) {
-    c.a = static_cast<unsigned char>(std::clamp(a, 0, 255));
-    return c;
-}
-
 int measure(std::string_view text, int fontSize) { return MeasureText(std::string(text).c_str(), fontSize); }
 
 // Length of the text without its last UTF-8 character; a stray continuation
@@ -62,6 +57,11 @@ UiPalette uiPalette(const Settings& settings) { return uiPaletteForTheme(setting
 
 Color colorWithAlpha(Color color, float alpha) {
     color.a = alphaByte(alpha);
+    return color;
+}
+
+Color withAlphaByte(Color color, int alpha) {
+    color.a = static_cast<unsigned char>(std::clamp(alpha, 0, 255));
     return color;
 }
 
@@ -125,6 +125,14 @@ void drawTextFitCentered(std::string_view text, Rectangle rect, int fontSize, Co
     drawTextCentered(text, rect, size, color);
 }
 
+std::string formatClock(double seconds) {
+    // Capped at 1e12 s, where minutes still fit a long long.
+    const double clamped = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1.0e12) : 0.0;
+    const long long r = static_cast<long long>(std::floor(clamped + 0.5));
+    const long long s = r % 60;
+    return std::to_string(r / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
+}
+
 void drawPanel(Rectangle rect, Color fill, Color border) {
     DrawRectangleRounded(rect, kPanelRoundness, kPanelSegments, fill);
     DrawRectangleRoundedLinesEx(rect, kPanelRoundness, kPanelSegments, kPanelOutline, border);
@@ -151,8 +159,11 @@ void drawSmallButton(Rectangle rect, std::string_view text, Color fill, Color bo
 
 void drawLabelValue(Rectangle rect, std::string_view label, std::string_view value, Color valueColor,
                     const UiPalette& palette) {
-    drawTextAt(label, rect.x, rect.y, 14, palette.textDim);
-    drawTextAt(fitText(value, 23, rect.width), rect.x, rect.y + 22, 23, valueColor);
+    drawTextAt(fitText(label, 14, rect.width), rect.x, rect.y, 14, palette.textDim);
+    // A value too wide for its cell first shrinks a little (down to 16) so
+    // that figures such as "100.00%" stay whole; only then is it cut.
+    const int size = std::max(16, fitFontSize(value, 23, static_cast<int>(rect.width)));
+    drawTextAt(fitText(value, size, rect.width), rect.x, rect.y + 22, static_cast<float>(size), valueColor);
 }
 
 void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* texture, std::string_view name,
@@ -367,6 +378,32 @@ int wheelStepFrom(float wheelMove) {
 }
 
 int wheelStep() { return wheelStepFrom(GetMouseWheelMove()); }
+
+ModalRowStep stepModalRows(int& row, const std::vector<UiRow>& rows, const ModalRowInput& input) {
+    ModalRowStep step;
+    const int count = static_cast<int>(rows.size());
+    row = clampIndex(row, count);
+    if (count == 0) return step;
+    if (input.clicked) {
+        if (const UiRow* hit = hitRow(rows, input.pointer)) {
+            row = hit->index;
+            step.activate = true;
+            return step;
+        }
+    }
+    if (input.back) {
+        row = 0;
+        step.activate = true;
+        return step;
+    }
+    const int before = row;
+    if (input.previous) previousIndex(row, count);
+    else if (input.next) nextIndex(row, count);
+    else stepIndexByWheel(row, count, input.wheel);
+    step.moved = row != before;
+    step.activate = input.select;
+    return step;
+}
 
 int clampIndex(int index, int count) {
     if (count < 1) return 0;

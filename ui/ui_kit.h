@@ -13,7 +13,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "engine/chart.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 
@@ -54,6 +54,7 @@ UiPalette uiPalette(const Settings& settings);
 
 // Colours.
 Color colorWithAlpha(Color color, float alpha);  // alpha clamped to 0..1, byte truncated
+Color withAlphaByte(Color color, int alpha);     // alpha byte 0..255 (clamped)
 Color lerpColor(Color a, Color b, float t);       // per channel a + (b - a) t, t clamped, truncated
 Color meterColor(int meter, const UiPalette& palette);
 
@@ -72,11 +73,16 @@ void drawTextAt(std::string_view text, float x, float y, float fontSize, Color c
 // Text shrunk to the rectangle's width - 4 and centred in it.
 void drawTextFitCentered(std::string_view text, Rectangle rect, int fontSize, Color color);
 
+// "m:ss" of seconds rounded to the nearest whole second (halves up); a
+// negative or non-finite time shows 0:00.
+std::string formatClock(double seconds);
+
 // Shapes in the one panel style (roundness 0.08, 8 segments, 2-px outline).
 void drawPanel(Rectangle rect, Color fill, Color border);
 void drawButton(Rectangle rect, std::string_view title, std::string_view subLabel, Color fill, Color border,
                 Color textColor);
 void drawSmallButton(Rectangle rect, std::string_view text, Color fill, Color border, Color textColor);
+// Label at size 14 over a value at 23 (shrunk to 16, then cut, when too wide).
 void drawLabelValue(Rectangle rect, std::string_view label, std::string_view value, Color valueColor,
                     const UiPalette& palette);
 void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* texture, std::string_view name,
@@ -113,6 +119,26 @@ void previousIndex(int& index, int count);  // wraps; 0 when count < 1
 bool stepIndexByWheel(int& index, int count, int step);
 int wheelStepFrom(float wheelMove);  // -1 rolled away (up the list), +1 towards, 0 under 0.01
 int wheelStep();                     // from this frame's mouse wheel
+// One frame's input for a modal list of rows (pause menu, results buttons),
+// read by the shell from the input actions and the pointer.
+struct ModalRowInput {
+    bool clicked = false;  // left button pressed this frame
+    Vector2 pointer{};
+    bool back = false;      // menu_back
+    bool previous = false;  // menu_up or menu_left
+    bool next = false;      // menu_down or menu_right
+    bool select = false;    // menu_select
+    int wheel = 0;          // wheelStep()
+};
+struct ModalRowStep {
+    bool moved = false;     // the selection changed by a key or the wheel (the menu sound)
+    bool activate = false;  // the selected row is to be carried out
+};
+// The row is first clamped into the list. A click on a row selects and
+// activates it; back selects row 0 and activates it; else the keys and the
+// wheel move with wrap-around, and select activates.
+ModalRowStep stepModalRows(int& row, const std::vector<UiRow>& rows, const ModalRowInput& input);
+
 // An index clamped into 0..count-1; 0 for an empty list (callers check the count before using it).
 int clampIndex(int index, int count);
 

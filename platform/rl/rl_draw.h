@@ -55,6 +55,10 @@ inline void pushTriangle(Vector2 a, Vector2 b, Vector2 c, Color color) { pushTri
 // bottom-left, with their texture coordinates, tinted by `tint`.
 void pushTexturedQuad(SDL_Texture* texture, const Vector2 corners[4], const SDL_FPoint uv[4], Color tint);
 
+// Composes the text lines first drawn in the previous frame into the atlas
+// (BeginDrawing calls it, before anything of the new frame reads the atlas).
+void cachePendingLines();
+
 // Release what the text and texture halves keep on the renderer (CloseWindow calls them).
 void closeTextCache();
 void closeTextures();

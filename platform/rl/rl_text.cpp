@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rl/raylib.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kAtlasSize = 2048;
 constexpr int kMaxPages = 3;
 constexpr std::size_t kMaxCachedLines = 20000;
+constexpr std::size_t kMaxPendingLines = 512;  // new lines of one frame kept for caching
 constexpr int kLineSpacing = 2;  // extra pixels between lines, as raylib's default
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 512;
@@ -187,6 +189,15 @@ struct TextCache {
     std::map<int, SizedFont> fonts;
     Atlas atlas;
     std::unordered_map<std::string, CachedLine> lines;
+    // Lines first drawn this frame, glyph by glyph; they are composed into the
+    // atlas when the next frame begins (see drawCachedLine).
+    struct PendingLine {
+        int size = 0;
+        std::string line;
+        float spacing = 0;
+    };
+    std::vector<PendingLine> pending;
+    std::unordered_set<std::string> pendingKeys;
     std::vector<int> codepoints;  // scratch
 };
 
@@ -333,47 +344,66 @@ void walkLine(SizedFont& f, std::string_view line, float spacing, Visit visit) {
     }
 }
 
-// Draws one line as one cached bitmap; false when it cannot be kept whole.
-bool drawCachedLine(TextCache& c, SizedFont& f, int size, std::string_view line, float x, float y, float spacing,
-                    Color tint) {
-    SDL_Renderer* renderer = rl::drawState().renderer;
-    const std::uint64_t frame = rl::drawState().frameIndex;
+std::string lineKey(int size, std::string_view line, float spacing) {
     std::string key(line);
     key += '\x1f';
     key += std::to_string(size);
     key += ':';
     key += std::to_string(std::lround(spacing * 100.0f));
-    auto it = c.lines.find(key);
-    if (it == c.lines.end()) {
-        // Lines with no ink take no atlas room, so only their number says when to forget them.
-        if (c.lines.size() >= kMaxCachedLines) forgetOldLines(c, frame);
-        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+    return key;
+}
+
+// Composes a line from its glyphs into the atlas; the end iterator when it
+// cannot be kept whole.
+std::unordered_map<std::string, CachedLine>::iterator cacheLine(TextCache& c, SizedFont& f, std::string key,
+                                                                std::string_view line, float spacing) {
+    SDL_Renderer* renderer = rl::drawState().renderer;
+    const std::uint64_t frame = rl::drawState().frameIndex;
+    // Lines with no ink take no atlas room, so only their number says when to forget them.
+    if (c.lines.size() >= kMaxCachedLines) forgetOldLines(c, frame);
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+    walkLine(f, line, spacing, [&](int codepoint, int penX) {
+        const Glyph& g = renderedGlyph(f, codepoint);
+        if (g.inkW == 0) return;
+        x0 = std::min(x0, penX + g.inkX), x1 = std::max(x1, penX + g.inkX + g.inkW);
+        y0 = std::min(y0, g.inkY), y1 = std::max(y1, g.inkY + g.inkH);
+    });
+    CachedLine cached;
+    cached.lastFrame = frame;
+    if (x1 > x0) {
+        const int w = x1 - x0, h = y1 - y0;
+        if (!allocateOrMakeRoom(c, renderer, w, h, cached.slot)) return c.lines.end();
+        std::vector<Uint8> alpha(static_cast<std::size_t>(w) * h, 0);
         walkLine(f, line, spacing, [&](int codepoint, int penX) {
             const Glyph& g = renderedGlyph(f, codepoint);
-            if (g.inkW == 0) return;
-            x0 = std::min(x0, penX + g.inkX), x1 = std::max(x1, penX + g.inkX + g.inkW);
-            y0 = std::min(y0, g.inkY), y1 = std::max(y1, g.inkY + g.inkH);
+            for (int gy = 0; gy < g.inkH; ++gy)
+                for (int gx = 0; gx < g.inkW; ++gx) {
+                    Uint8& dst = alpha[static_cast<std::size_t>(g.inkY + gy - y0) * w + (penX + g.inkX + gx - x0)];
+                    dst = std::max(dst, g.alpha[static_cast<std::size_t>(gy) * g.inkW + gx]);
+                }
         });
-        CachedLine cached;
-        if (x1 > x0) {
-            const int w = x1 - x0, h = y1 - y0;
-            if (!allocateOrMakeRoom(c, renderer, w, h, cached.slot)) return false;
-            std::vector<Uint8> alpha(static_cast<std::size_t>(w) * h, 0);
-            walkLine(f, line, spacing, [&](int codepoint, int penX) {
-                const Glyph& g = renderedGlyph(f, codepoint);
-                for (int gy = 0; gy < g.inkH; ++gy)
-                    for (int gx = 0; gx < g.inkW; ++gx) {
-                        Uint8& dst = alpha[static_cast<std::size_t>(g.inkY + gy - y0) * w + (penX + g.inkX + gx - x0)];
-                        dst = std::max(dst, g.alpha[static_cast<std::size_t>(gy) * g.inkW + gx]);
-                    }
-            });
-            uploadAlpha(c.atlas, cached.slot, alpha);
-            cached.offsetX = x0;
-            cached.offsetY = y0;
-        }
-        it = c.lines.emplace(std::move(key), cached).first;
+        uploadAlpha(c.atlas, cached.slot, alpha);
+        cached.offsetX = x0;
+        cached.offsetY = y0;
     }
-    it->second.lastFrame = frame;
+    return c.lines.emplace(std::move(key), cached).first;
+}
+
+// Draws one line as one cached bitmap; false when the caller should draw it
+// glyph by glyph. A line not yet cached is drawn by glyphs this frame and
+// cached when the next one begins: writing the atlas while this frame's
+// draws still read it would make the renderer finish everything queued so
+// far (on llvmpipe a full flush per new line), and numbers that change many
+// times a second would pay that every frame.
+bool drawCachedLine(TextCache& c, int size, std::string_view line, float x, float y, float spacing, Color tint) {
+    std::string key = lineKey(size, line, spacing);
+    auto it = c.lines.find(key);
+    if (it == c.lines.end()) {
+        if (c.pending.size() < kMaxPendingLines && c.pendingKeys.insert(key).second)
+            c.pending.push_back({size, std::string(line), spacing});
+        return false;
+    }
+    it->second.lastFrame = rl::drawState().frameIndex;
     if (it->second.slot.row >= 0) pushBitmapQuad(c, it->second.slot, x + it->second.offsetX, y + it->second.offsetY, tint);
     return true;
 }
@@ -396,8 +426,24 @@ void drawLineByGlyphs(TextCache& c, SizedFont& f, std::string_view line, float x
 
 namespace rl {
 
+void cachePendingLines() {
+    TextCache& c = textCache();
+    if (c.pending.empty()) return;
+    std::vector<TextCache::PendingLine> pending;
+    pending.swap(c.pending);
+    c.pendingKeys.clear();
+    if (!drawState().renderer) return;
+    for (const TextCache::PendingLine& p : pending) {
+        SizedFont* f = fontForSize(p.size);
+        std::string key = lineKey(p.size, p.line, p.spacing);
+        if (f && c.lines.find(key) == c.lines.end()) cacheLine(c, *f, std::move(key), p.line, p.spacing);
+    }
+}
+
 void closeTextCache() {
     TextCache& c = textCache();
+    c.pending.clear();
+    c.pendingKeys.clear();
     for (AtlasPage& p : c.atlas.pages) SDL_DestroyTexture(p.texture);
     c.atlas = Atlas{};
     c.lines.clear();
@@ -466,7 +512,7 @@ void DrawTextEx(Font, const char* text, Vector2 position, float fontSize, float 
     for (;;) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
-        if (!line.empty() && !drawCachedLine(c, *f, size, line, x, y, spacing, tint))
+        if (!line.empty() && !drawCachedLine(c, size, line, x, y, spacing, tint))
             drawLineByGlyphs(c, *f, line, x, y, spacing, tint);
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);

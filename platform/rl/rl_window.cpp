@@ -230,6 +230,7 @@ void SetWindowSize(int width, int height) {
 void BeginDrawing(void) {
     rl::DrawState& d = rl::drawState();
     d.cameraOn = false;
+    rl::cachePendingLines();
 }
 
 void EndDrawing(void) {

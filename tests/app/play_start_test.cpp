@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/audio_manager.h"
@@ -23,6 +20,7 @@
 #include "platform/rl/rl_input_state.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/temp_dir.h"
+#include "test_support/wait_for.h"
 
 // The system's audio drivers keep allocations for the life of the process.
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -296,16 +294,6 @@ TEST_F(PlayStart, OnlinePressesReachTheCallbackAfterTheRecording) {
     EXPECT_EQ(recorded().size(), 2u);
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    // A socket is involved: wait on the condition with a generous bound.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     // Without a link the press still counts and is recorded.
     LanConnection offline;
@@ -324,7 +312,8 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     const uint16_t port = netLocalPort(probe);
     netClose(probe);
     ASSERT_TRUE(host.startHost(port));
-    ASSERT_TRUE(waitFor([&] { return host.status() == LanStatus::Listening; }));
+    // The host listens once its worker has bound the port.
+    ASSERT_TRUE(waitFor([&] { return host.statusText() == "Waiting for client on port " + std::to_string(port); }));
     ASSERT_TRUE(client.startClient("127.0.0.1", port));
     ASSERT_TRUE(waitFor([&] { return host.isConnected() && client.isConnected(); }));
 

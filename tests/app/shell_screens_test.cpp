@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_flows.h"
+#include "ui/first_run_setup.h"
+#include "ui/main_menu.h"
 #include "app_harness.h"
+#include "content/library_fixtures.h"
 #include "ui/song_select_layout.h"
 #include "content/replay_store.h"
 
@@ -106,9 +109,9 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
     h.writeSetupDone();
     h.start();
     h.tap(KEY_UP);
-    EXPECT_EQ(h.app->mainMenu.selectedItem, 7);
+    EXPECT_EQ(h.app->mainMenuItem, 7);
     h.tap(KEY_DOWN);
-    EXPECT_EQ(h.app->mainMenu.selectedItem, 0);
+    EXPECT_EQ(h.app->mainMenuItem, 0);
     struct Case {
         int item;
         const char* status;
@@ -117,16 +120,16 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
                           Case{4, "The Song Collections screen is not there yet."},
                           Case{5, "The Assets screen is not there yet."},
                           Case{6, "The Settings screen is not there yet."}}) {
-        h.click(mainMenuLayout(GetScreenWidth())[static_cast<size_t>(c.item)]);
+        h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[static_cast<size_t>(c.item)]);
         EXPECT_EQ(h.screen(), Screen::MainMenu);
-        EXPECT_EQ(h.app->mainMenu.selectedItem, c.item);
+        EXPECT_EQ(h.app->mainMenuItem, c.item);
         EXPECT_EQ(h.status(), c.status);
     }
-    h.click(mainMenuLayout(GetScreenWidth())[1]);
+    h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[1]);
     EXPECT_EQ(h.screen(), Screen::SongSelect);
     EXPECT_EQ(h.app->playMode, MatchMode::BotBattle);
     h.app->screen = Screen::MainMenu;
-    h.app->mainMenu.selectedItem = 7;
+    h.app->mainMenuItem = 7;
     h.tap(KEY_ENTER);
     EXPECT_FALSE(h.running);  // Quit: the frame is drawn, then the loop ends
 }
@@ -148,6 +151,26 @@ TEST(FirstRunStep, RowsSetUpTheLibraryAndLeaveForTheMainMenu) {
     EXPECT_EQ(h.screen(), Screen::MainMenu);
     EXPECT_EQ(h.status(), "Setup saved. Drop song folders or asset packs anytime.");
     EXPECT_NE(readFile(h.dataDir / "settings.ini").find("setupComplete=1"), std::string::npos);
+}
+
+TEST(FirstRunStep, ScanRunsInTheBackgroundWhileFramesGoOn) {
+    AppHarness h;
+    writeFile(h.temp.path / "mine" / "a" / "a.sm", shortSong("Mine A"));
+    writeFile(h.temp.path / "mine" / "b" / "b.sm", shortSong("Mine B"));
+    writeFile(h.dataDir / "settings.ini", "autoScanLibraries=1\nsongLibraryPaths=" + (h.temp.path / "mine").string() + "\n");
+    h.start();
+    ASSERT_EQ(h.screen(), Screen::FirstRunSetup);
+    h.tap(KEY_ENTER);
+    EXPECT_TRUE(h.app->settings.setupComplete);
+    int frames = 0;
+    while (h.app->libraryScan.running && frames < 600) {
+        h.frame();
+        ++frames;
+    }
+    EXPECT_FALSE(h.app->libraryScan.running);
+    EXPECT_EQ(h.app->library.entries.size(), 2u);
+    EXPECT_NE(h.status().find("2 new"), std::string::npos) << h.status();
+    EXPECT_EQ(h.screen(), Screen::FirstRunSetup);
 }
 
 TEST(FirstRunStep, OpenSettingsKeepsSetupAndSaysTheScreenIsMissing) {
@@ -196,6 +219,28 @@ TEST(SongSelectStep, ASingleDifficultyMakesLeftAndRightSortAndRowsMove) {
     EXPECT_EQ(h.app->songSelect.selectedSongRow, 1);
     h.tap(KEY_DOWN);
     EXPECT_EQ(h.app->songSelect.selectedSongRow, 0);
+}
+
+TEST(SongSelectStep, TwoDifficultiesMakeLeftAndRightChangeTheDifficulty) {
+    AppHarness h;
+    h.writeSetupDone();
+    const auto song = writeFile(h.temp.path / "song" / "duo.sm",
+                                smSong("Duo", {"Easy", "Hard"}));
+    h.start({song.string()});
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    h.tap(KEY_RIGHT);
+    EXPECT_EQ(h.app->songSelect.selectedDifficulty, 1);
+    EXPECT_EQ(h.status(), "Difficulty Hard");
+    h.run(3);  // the choice stays over the following frames
+    EXPECT_EQ(h.app->songSelect.selectedDifficulty, 1);
+    EXPECT_EQ(h.app->songSelect.songSortMode, 0);
+    h.tap(KEY_RIGHT);  // wraps round
+    EXPECT_EQ(h.status(), "Difficulty Easy");
+    h.tap(KEY_LEFT);
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::Gameplay);
+    EXPECT_EQ(h.app->currentSong->difficulty, "Hard");
 }
 
 TEST(SongSelectStep, TheFrameThatReopensSongSelectIgnoresSelectBackAndClicks) {

@@ -31,7 +31,7 @@ struct VersusScreens : ::testing::Test {
         aimAtNothing(h);
     }
     void openMultiplayer() {
-        h.app->mainMenu.selectedItem = 2;
+        h.app->mainMenuItem = 2;
         h.tap(KEY_ENTER);
         ASSERT_EQ(h.screen(), Screen::MultiplayerMenu);
     }
@@ -206,7 +206,10 @@ TEST(VersusScreensRandom, FixedSeedInputKeepsTheShellSound) {
         // A LAN link the rows started is ended, so no listener outlives its screen.
         if (h.app->lan.role() != LanRole::None && h.screen() != Screen::LanJoin && h.screen() != Screen::SongSelect)
             h.app->lan.stop();
-        if (h.screen() == Screen::Gameplay || h.screen() == Screen::SongSelect) h.app->screen = screens[step / 60];
+        // Screens these lead to are other tests' business; the run stays on its four.
+        if (h.screen() == Screen::Gameplay || h.screen() == Screen::SongSelect || h.screen() == Screen::MainMenu) {
+            h.app->screen = screens[step / 60];
+        }
     }
 }
 

@@ -152,6 +152,29 @@ TEST_P(RlTextDraw, ChangingTextNeverDisturbsTheTextThatStays) {
     }
 }
 
+// A line new in a frame is drawn glyph by glyph and kept whole from the next
+// frame on; both ways it looks the same, and a text that changes every frame
+// (a combo count) always shows.
+TEST_P(RlTextDraw, NewTextLooksTheSameBeforeAndAfterItIsCached) {
+    kestrove::test::Frame frames[3];
+    for (int i = 0; i < 3; ++i) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        DrawText("Combo 1234x", 10, 10, 30, WHITE);
+        DrawText(("Hits " + std::to_string(100 + i)).c_str(), 10, 60, 20, WHITE);
+        frames[i] = kestrove::test::readFrame();
+        EndDrawing();
+    }
+    const std::size_t band = static_cast<std::size_t>(frames[0].width) * 4 * 50;
+    EXPECT_TRUE(std::equal(frames[0].rgba.begin(), frames[0].rgba.begin() + band, frames[1].rgba.begin()));
+    EXPECT_TRUE(std::equal(frames[1].rgba.begin(), frames[1].rgba.begin() + band, frames[2].rgba.begin()));
+    for (const kestrove::test::Frame& f : frames) {
+        const Extent e = inkExtent(f, 55, f.height);
+        EXPECT_GE(e.top, 60);
+        EXPECT_GE(e.right, 10 + MeasureText("Hits 100", 20) - 6);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RlTextDraw, ::testing::Values("", "software"),
                          [](const auto& info) { return std::string(info.param[0] ? "Software" : "Accelerated"); });
 

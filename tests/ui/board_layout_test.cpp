@@ -5,6 +5,7 @@
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
 #include "ui/gameplay_screen.h"
+#include "ui/note_drawing.h"
 
 namespace kestrove {
 namespace {
@@ -89,6 +90,13 @@ TEST(HeaderLineLimit, StopsShortOfTheFirstBoardsPanelsOnItsRow) {
     const PlayerBoardLayout large =
         playerBoardLayout(gameplayBoards(1920, 1080, defaults, MatchMode::BotBattle).first, false, defaults);
     for (int dy : {0, 36, 62, 88, 114, 140}) EXPECT_GT(headerLineLimit(34, 24.0f + dy, 18, large, defaults), 480) << dy;
+}
+
+TEST(NoteHeadSize, CappedAt62ThenShrunkByMini) {
+    const struct {
+        float laneWidth, mini, size;
+    } cases[] = {{50, 0, 43}, {90, 0, 62}, {90, 1, 62 * 0.52f}, {50, 0.5f, 43 * 0.76f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(noteHeadSize(c.laneWidth, c.mini), c.size) << c.laneWidth << " " << c.mini;
 }
 
 TEST(BurstFill, ClampedToTheTrack) {

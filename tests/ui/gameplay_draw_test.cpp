@@ -11,6 +11,7 @@
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
 #include "ui/gameplay_screen.h"
+#include "ui/judgement_cluster.h"
 #include "ui/note_drawing.h"
 #include "ui/note_scroll.h"
 #include "ui/note_shapes.h"
@@ -48,17 +49,19 @@ void expectColor(const Frame& frame, float x, float y, Color want, int tolerance
 bool blueDominant(Color c) { return c.b > c.r + 60 && c.b > c.g + 30; }
 bool greenDominant(Color c) { return c.g > c.r + 60; }
 
-// A solo match 1 s in: a tap in lane 2 a third of a second ahead, a held hold in lane 3.
+// A solo match 1 s in: a tap in lane 2 a third of a second ahead, a held
+// hold in lane 3, a hold in lane 0 hit but let go just past the receptors and
+// a judged tap in lane 1 at the same place.
 Match soloMatch() {
     Match match;
     match.setMode(MatchMode::Singleplayer);
-    match.loadChart(chartOf({tap(1.3, 2), hold(0.9, 1.6, 3), tap(5, 0)}));
+    match.loadChart(chartOf({tap(1.3, 2), hold(0.9, 1.6, 3), hold(0.94, 1.5, 0), tap(0.94, 1), tap(5, 0)}));
     match.clock = 1.0;
-    for (Note& note : match.players[0].notes)
-        if (note.isHold()) {
-            note.judged = true;
-            note.holdActive = true;
-        }
+    for (Note& note : match.players[0].notes) {
+        if (note.time > 1.0) continue;
+        note.judged = true;
+        note.holdActive = note.lane == Direction::Right;
+    }
     match.players[0].health = 50;
     return match;
 }
@@ -82,6 +85,14 @@ TEST_F(GameplayDraw, SoloFrameShowsNotesHoldAndHealthBarEnd) {
     const float bodyY = (tailY + layout.receptorY - 40) / 2;
     EXPECT_TRUE(greenDominant(frame.at(static_cast<int>(layout.laneCenter(3)), static_cast<int>(bodyY))))
         << test::describe(frame.at(static_cast<int>(layout.laneCenter(3)), static_cast<int>(bodyY)));
+
+    // The hold that was let go keeps scrolling past the line (below the
+    // receptor plates) and fades; the judged tap beside it is gone.
+    const float pastY = noteY(layout, noteScrollOffset(match, 0, 0.94, settings)) + 4;
+    ASSERT_GT(pastY, layout.receptorY + 0.36f * layout.laneWidth);
+    const Color letGo = frame.at(static_cast<int>(layout.laneCenter(0)), static_cast<int>(pastY));
+    const Color judgedTap = frame.at(static_cast<int>(layout.laneCenter(1)), static_cast<int>(pastY));
+    EXPECT_GT(letGo.g, judgedTap.g + 20) << test::describe(letGo) << " vs " << test::describe(judgedTap);
 
     // Health 50: the bar ends half way along its track, on the fixed plate.
     const Rectangle& h = layout.health;
@@ -148,6 +159,64 @@ TEST_F(GameplayDraw, BattleFrameShowsKindsJunkAndAClampedBurstFill) {
     EXPECT_TRUE(greenDominant(frame.at(static_cast<int>(track.x + track.width / 2), static_cast<int>(track.y + 6))));
     EXPECT_FALSE(greenDominant(frame.at(static_cast<int>(track.x + track.width / 2), static_cast<int>(track.y - 12))))
         << "the fill spilled above its track";
+}
+
+// The timing bar's marker sits where the offset puts it, in the judgement's
+// colour; with the judgement HUD off nothing of the cluster shows, whatever
+// its parts' switches say.
+TEST_F(GameplayDraw, JudgementClusterMarkerFollowsTheOffsetAndTheHudSwitch) {
+    Settings settings;
+    settings.showTimingBar = true;
+    Match match = soloMatch();
+    HitEvent hit;
+    hit.side = 0;
+    hit.judgement = static_cast<int>(Judgement::Great);
+    hit.offset = 0.09;  // half way to the late end
+    match.hitEvents = {hit};
+    const Rectangle bar =
+        judgementClusterRects(gameplayBoards(kWidth, kHeight, settings, match.mode).first, settings).timingBar;
+    const float x = bar.x + bar.width * 0.75f;
+    const float y = bar.y + bar.height / 2;
+    const Color great = judgementColor(Judgement::Great);
+    expectColor(drawFrame(match, settings), x, y, great, 2, "marker");
+
+    settings.showJudgementHud = false;
+    const Color off = drawFrame(match, settings).at(static_cast<int>(x), static_cast<int>(y));
+    EXPECT_FALSE(test::near(off, great, 40)) << test::describe(off);
+    settings.showJudgementHud = true;
+    settings.visualFeedback = false;
+    const Color noFeedback = drawFrame(match, settings).at(static_cast<int>(x), static_cast<int>(y));
+    EXPECT_FALSE(test::near(noFeedback, great, 40)) << test::describe(noFeedback);
+}
+
+// First column from `fromX` on whose pixel in row y is bright (the board's outline).
+int firstBrightX(const Frame& frame, int y, int fromX) {
+    for (int x = fromX; x < frame.width; ++x)
+        if (frame.at(x, y).r > 120) return x;
+    return -1;
+}
+
+// A burst shakes the whole playfield through the camera: at a clock where
+// sin(97 t) = 1 the board sits 3 px (3.2 rounded down by the pixel grid) right.
+TEST_F(GameplayDraw, BurstShakesTheBoard) {
+    Settings settings;
+    settings.showSideHud = settings.showBurstHud = false;  // nothing else bright left of the board
+    Match match;
+    match.setMode(MatchMode::Singleplayer);
+    match.clock = 1.5707963 / 97;
+    const Rectangle board = gameplayBoards(kWidth, kHeight, settings, match.mode).first;
+    const int row = static_cast<int>(board.y + board.height / 2);
+    const int from = static_cast<int>(board.x) - 20;
+    const int still = firstBrightX(drawFrame(match, settings), row, from);
+    HitEvent burst;
+    burst.burst = true;
+    match.hitEvents = {burst};
+    const int shaken = firstBrightX(drawFrame(match, settings), row, from);
+    ASSERT_GE(still, from);
+    EXPECT_GE(shaken - still, 3);
+    EXPECT_LE(shaken - still, 4);
+    settings.visualFeedback = false;
+    EXPECT_EQ(firstBrightX(drawFrame(match, settings), row, from), still);
 }
 
 TEST_F(GameplayDraw, EndBannerNamesTheWinnerByMode) {

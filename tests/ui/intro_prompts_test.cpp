@@ -97,6 +97,24 @@ TEST_P(IntroDrawing, HintAndPromptShowOnlyInsideTheSkipWindow) {
     EXPECT_TRUE(test::allNear(late, prompt, BLACK, 0));
 }
 
+TEST_P(IntroDrawing, HintTextFitsItsBoxWithALongKeyName) {
+    const auto [W, H] = GetParam();
+    test::ScreenWindow window(W, H);
+    ASSERT_TRUE(window.ok);
+    Settings s;
+    s.setKey(InputAction::SkipIntro, KEY_KP_ENTER);
+    const UiPalette p = uiPalette(s);
+    const Match match = introMatch();
+    const Rectangle hint = skipIntroButtonRectFor(W);
+    const Frame f = test::renderFrame([&] {
+        ClearBackground(BLACK);
+        drawSkipIntroHint(s, match);
+    });
+    EXPECT_TRUE(test::anyNear(f, {hint.x + 4, hint.y + 8, hint.width - 8, 26}, p.text, 40));
+    EXPECT_TRUE(test::allNear(f, {hint.x - 40, hint.y, 38, hint.height}, BLACK, 0)) << "text left of the box";
+    EXPECT_TRUE(test::allNear(f, {hint.x + hint.width + 2, hint.y, 38, hint.height}, BLACK, 0)) << "right of it";
+}
+
 TEST_P(IntroDrawing, VersusHeaderLabelsBothSidesWithinTheirRoom) {
     const auto [W, H] = GetParam();
     test::ScreenWindow window(W, H);
@@ -126,10 +144,8 @@ TEST_P(IntroDrawing, VersusHeaderLabelsBothSidesWithinTheirRoom) {
     EXPECT_TRUE(test::anyNear(named, {W - 72.0f, 140, 4, 20}, test::over(BLACK, uiPalette(s).accentAlt, 122), 12));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, IntroDrawing, ::testing::Values(test::WindowSize{1920, 1080}, test::WindowSize{1280, 720}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, IntroDrawing,
+                         ::testing::Values(test::WindowSize{1920, 1080}, test::WindowSize{1280, 720}), test::sizeName);
 
 }  // namespace
 }  // namespace kestrove

@@ -148,6 +148,17 @@ TEST(JudgementCluster, TextsOfAnEvent) {
     }
 }
 
+TEST(JudgementCluster, CountsTextListsTheSixCountsWithThreeBlanks) {
+    PlayerState side;
+    side.marvelousCount = 1;
+    side.perfectCount = 2;
+    side.greatCount = 3;
+    side.goodCount = 4;
+    side.badCount = 5;
+    side.missCount = 6;
+    EXPECT_EQ(judgementCountsText(side), "MV 1   PF 2   GR 3   GD 4   BD 5   MS 6");
+}
+
 TEST(JudgementCluster, RectanglesHangFromTheJudgementElement) {
     Settings settings;
     const Rectangle board{780, 194.4f, 360, 560};

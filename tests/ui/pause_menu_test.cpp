@@ -144,10 +144,7 @@ TEST_P(PauseDrawing, QuitConfirmOutlinesTheSelectedButtonInItsColour) {
     EXPECT_LE(rows[0].y + rows[0].height, box.y + 204);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PauseDrawing, ::testing::ValuesIn(test::kScreenSizes),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, PauseDrawing, ::testing::ValuesIn(test::kScreenSizes), test::sizeName);
 
 }  // namespace
 }  // namespace kestrove

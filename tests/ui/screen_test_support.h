@@ -68,4 +68,9 @@ struct WindowSize {
 };
 inline constexpr WindowSize kScreenSizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
 
+// Test names such as "1280x720" for suites instantiated over window sizes.
+inline std::string sizeName(const ::testing::TestParamInfo<WindowSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 }  // namespace kestrove::test

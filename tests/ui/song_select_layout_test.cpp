@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "layout_checks.h"
 #include "ui/song_select_text.h"
 
 namespace kestrove {
 namespace {
 
-bool inside(Rectangle inner, Rectangle outer) {
-    return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
-           inner.x + inner.width <= outer.x + outer.width + 0.01f &&
-           inner.y + inner.height <= outer.y + outer.height + 0.01f;
-}
-
-bool overlaps(Rectangle a, Rectangle b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using test::inside;
+using test::overlaps;
 
 void expectRect(Rectangle r, Rectangle want, const std::string& what) {
     EXPECT_NEAR(r.x, want.x, 0.01) << what;
@@ -119,6 +113,15 @@ TEST(SongSelectLayout, NothingOverlapsOrLeavesTheWindowAtAnySize) {
     // The two sizes players have most get the difficulties and the strip where they fit.
     EXPECT_FALSE(difficultyChipLayout(songSelectLayout(1280, 720), library, list[0], cache).empty());
     EXPECT_TRUE(songSelectDetailLayout(songSelectLayout(1920, 1080), settings).miniMapShown);
+}
+
+TEST(SongSelectLayout, HidingTheChipsMovesTheLowerColumnsUp) {
+    Settings settings;
+    const SongSelectLayout l = songSelectLayout(1920, 1080);
+    const float withChips = songSelectDetailLayout(l, settings).lowerY;
+    settings.songSelectDifficultyChips = false;
+    EXPECT_FLOAT_EQ(withChips - songSelectDetailLayout(l, settings).lowerY, 124);
+    EXPECT_FLOAT_EQ(withChips, l.detailPanel.y + 464);
 }
 
 TEST(SongSelectLayout, SelectionStaysInTheMiddleAndTheWindowStopsAtTheEnds) {
@@ -270,10 +273,6 @@ TEST(SongSelectText, BpmMetersCountsAndSummaries) {
     summary.mode = "Local Multiplayer";
     EXPECT_EQ(formatMatchSummaryLine(summary), "Battle R3 Set P1 2 - 1 P2  2026-12-20 18:00:00  value 12-7");
 
-    EXPECT_EQ(scorePercentText(975312), "97.53%");
-    EXPECT_EQ(scorePercentText(1000000), "100.00%");
-    EXPECT_EQ(playModeTitle(MatchMode::Singleplayer), "Singleplayer Dance");
-    EXPECT_EQ(playModeTitle(static_cast<MatchMode>(9)), "Unknown");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -181,6 +182,17 @@ TEST(UiSteppers, WheelStepsRepeatAndRefuseNothingToMove) {
     EXPECT_EQ(clampIndex(9, 3), 2);
 }
 
+TEST(UiClock, RoundsToWholeSecondsWithTwoDigitSeconds) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0:00"}, Case{83.4, "1:23"}, Case{3725, "62:05"}, Case{125.4, "2:05"},
+                          Case{125.5, "2:06"}, Case{59.5, "1:00"}, Case{-3, "0:00"}, Case{std::nan(""), "0:00"},
+                          Case{1.0 / 0.0, "0:00"}})
+        EXPECT_EQ(formatClock(c.seconds), c.text) << c.seconds;
+}
+
 TEST(UiRows, MenuRowsStepByRowHeightPlusGapAndHitTheFirstHolder) {
     const std::vector<UiRow> rows = menuListRows(3, 100, 200, 300, 40);
     ASSERT_EQ(rows.size(), 3u);
@@ -197,6 +209,43 @@ TEST(UiRows, MenuRowsStepByRowHeightPlusGapAndHitTheFirstHolder) {
     EXPECT_EQ(hitRow(rows, {400, 210}), nullptr);  // right edge is outside
     std::vector<UiRow> overlapping{{0, 0, 10, 10, 7}, {0, 0, 20, 20, 8}};
     EXPECT_EQ(hitRow(overlapping, {5, 5})->index, 7);
+}
+
+TEST(UiModalRows, ClicksKeysAndWheelSelectAndActivate) {
+    const std::vector<UiRow> rows = menuListRows(4, 100, 100, 200, 40);  // rows at y 100, 152, 204, 256
+    struct Case {
+        const char* what;
+        int row;
+        ModalRowInput input;
+        int after;
+        bool moved, activate;
+    };
+    const Case cases[] = {
+        {"nothing", 2, {}, 2, false, false},
+        {"click on a row", 0, {.clicked = true, .pointer = {150, 210}}, 2, false, true},
+        {"click in a gap does nothing", 1, {.clicked = true, .pointer = {150, 145}}, 1, false, false},
+        {"click beside the rows falls through to keys", 1, {.clicked = true, .pointer = {10, 10}, .next = true}, 2,
+         true, false},
+        {"back selects row 0 and activates", 3, {.back = true, .next = true}, 0, false, true},
+        {"previous wraps", 0, {.previous = true}, 3, true, false},
+        {"next wraps", 3, {.next = true}, 0, true, false},
+        {"wheel", 1, {.wheel = 1}, 2, true, false},
+        {"select activates the row", 2, {.select = true}, 2, false, true},
+        {"move and select in one frame", 2, {.next = true, .select = true}, 3, true, true},
+        {"an index out of range is clamped", 9, {}, 3, false, false},
+        {"a negative index is clamped", -4, {.select = true}, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        int row = c.row;
+        const ModalRowStep step = stepModalRows(row, rows, c.input);
+        EXPECT_EQ(row, c.after) << c.what;
+        EXPECT_EQ(step.moved, c.moved) << c.what;
+        EXPECT_EQ(step.activate, c.activate) << c.what;
+    }
+    int row = 5;
+    const ModalRowStep none = stepModalRows(row, {}, {.select = true});
+    EXPECT_EQ(row, 0);
+    EXPECT_FALSE(none.activate) << "nothing to carry out in an empty list";
 }
 
 TEST(UiTextureCover, CropsTheLongerSideInFloatingPoint) {
@@ -346,6 +395,41 @@ TEST_F(UiKitDrawing, MenuListHighlightsOnlyTheSelectedRow) {
     const test::Frame outside = test::readFrame();
     EndDrawing();
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(near(outside.at(117, 120 + 52 * i), p.accent, 10)) << i;
+}
+
+TEST_F(UiKitDrawing, ButtonTextStaysInsideItsButton) {
+    const Color fill{30, 30, 60, 255};
+    const Color border{90, 90, 90, 255};
+    const Color ink{250, 250, 250, 255};
+    auto inkIn = [&](const test::Frame& f, Rectangle r) {
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            for (int x = int(r.x); x < int(r.x + r.width); ++x)
+                if (near(f.at(x, y), ink, 60)) return true;
+        return false;
+    };
+    BeginDrawing();
+    ClearBackground(BLACK);
+    drawSmallButton({20, 20, 90, 28}, "A very long button caption indeed", fill, border, ink);
+    drawSmallButton({20, 80, 90, 28}, "OK", fill, border, ink);
+    drawButton({200, 20, 200, 80}, "Play", "Solo dance", fill, border, ink);
+    drawLabelValue({200, 140, 120, 50}, "Percent", "99.99999999999999%", ink, uiPaletteForTheme(0));
+    const std::string full = "100.00%";
+    const float tight = static_cast<float>(MeasureText(full.c_str(), 23) - 4);
+    drawLabelValue({200, 200, tight, 50}, "Percent", full, ink, uiPaletteForTheme(0));
+    const test::Frame f = test::readFrame();
+    EndDrawing();
+    EXPECT_TRUE(inkIn(f, {24, 24, 82, 20})) << "caption drawn";
+    EXPECT_FALSE(inkIn(f, {0, 20, 20, 28})) << "caption cut before the left edge";
+    EXPECT_FALSE(inkIn(f, {110, 20, 60, 28})) << "caption cut before the right edge";
+    EXPECT_TRUE(inkIn(f, {50, 84, 30, 20}));
+    EXPECT_TRUE(inkIn(f, {208, 28, 184, 24})) << "title";
+    EXPECT_TRUE(inkIn(f, {208, 52, 184, 24})) << "sub-label";
+    EXPECT_FALSE(inkIn(f, {320, 160, 60, 30})) << "value cut to the cell width";
+    // A value a little too wide shrinks and stays inside its cell.
+    EXPECT_TRUE(inkIn(f, {200 + tight - 14, 222, 14, 22}));
+    EXPECT_FALSE(inkIn(f, {200 + tight + 1, 222, 20, 22}));
+    EXPECT_EQ(fitText(full, fitFontSize(full, 23, static_cast<int>(tight)), tight), full)
+        << "one point smaller fits whole, so nothing is cut";
 }
 
 TEST_F(UiKitDrawing, AvatarBoxShowsTheUpperCaseInitialOrAQuestionMark) {

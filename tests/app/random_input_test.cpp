@@ -1,0 +1,118 @@
+// Thousands of frames of seeded random input over every screen of the
+// shell: nothing may crash, and every store must load afterwards.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "app/song_select_flow.h"
+#include "app_harness.h"
+#include "content/replay_store.h"
+
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace kestrove::test {
+namespace {
+
+constexpr int kFrames = 4200;
+constexpr int kFramesPerScreen = 300;
+
+// Keys a player reaches; F12 (screenshots into the working folder) is left out.
+const int kKeys[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESCAPE, KEY_SLASH, KEY_M,
+                     KEY_P,    KEY_R,    KEY_TAB,  KEY_SPACE, KEY_BACKSPACE, KEY_A,  KEY_J,     KEY_F3,
+                     KEY_U,    KEY_F9,   KEY_KP_4, KEY_RIGHT_SHIFT};
+
+// Puts the shell on the screen by the route a player takes to it.
+void enterScreen(AppHarness& h, int which) {
+    AppState& app = *h.app;
+    app.quitConfirmOpen = false;
+    switch (which % 7) {
+        case 0: app.screen = Screen::FirstRunSetup; break;
+        case 1: app.screen = Screen::MainMenu; break;
+        case 2:
+            app.screen = Screen::SongSelect;
+            app.songSelectReopened = true;
+            break;
+        case 6:  // a play left to run out, then random input on its results
+            app.playMode = MatchMode::Singleplayer;
+            app.screen = Screen::SongSelect;
+            startSelectedChart(app);
+            playOn(h, false);
+            break;
+        default:
+            app.playMode = which % 7 == 3 ? MatchMode::Singleplayer
+                           : which % 7 == 4 ? MatchMode::BotBattle
+                                            : MatchMode::LocalMultiplayer;
+            app.screen = Screen::SongSelect;
+            startSelectedChart(app);
+            break;
+    }
+}
+
+TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
+    AppHarness h;
+    h.writeSetupDone();
+    const auto songs = h.temp.path / "songs";
+    writeFile(songs / "a" / "a.sm", shortSong("Alpha"));
+    writeFile(songs / "b" / "b.sm", shortSong("Beta", "Hard", 9));
+    // A small window: cheaper frames, and every layout pressed for room.
+    h.start({songs.string()}, 800, 450);
+    const std::vector<std::filesystem::path> drops = {
+        writeFile(h.temp.path / "drop" / "c.sm", shortSong("Gamma")),
+        writeFile(h.temp.path / "drop" / "broken.kvr", "KESTROVE_REPLAY 2\nnot a replay\n"),
+        writeFile(h.temp.path / "pack" / "manifest.ini", "type=sfx\nid=fuzz\nname=Fuzz\n").parent_path(),
+        h.temp.path / "missing" / "nothing.osu",
+        songs,
+    };
+    std::mt19937 random(20261226u);
+    auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    const float w = static_cast<float>(GetScreenWidth());
+    const float hgt = static_cast<float>(GetScreenHeight());
+    std::set<Screen> seen;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        if (frame % kFramesPerScreen == 0) enterScreen(h, frame / kFramesPerScreen);
+        if (chance(30)) {
+            const int key = kKeys[random() % std::size(kKeys)];
+            pushKey(key, true);
+            if (chance(80)) pushKey(key, false);
+        }
+        if (chance(5)) pushText(std::string(1, static_cast<char>(32 + random() % 95)));
+        if (chance(10)) pushMouseMove(static_cast<float>(random() % static_cast<unsigned>(w)),
+                                      static_cast<float>(random() % static_cast<unsigned>(hgt)));
+        if (chance(5)) {
+            const float x = static_cast<float>(random() % static_cast<unsigned>(w));
+            const float y = static_cast<float>(random() % static_cast<unsigned>(hgt));
+            pushMouseButton(x, y, true);
+            pushMouseButton(x, y, false);
+        }
+        if (chance(3)) pushWheel(chance(50) ? 1.0f : -1.0f);
+        if (chance(1)) pushDrop({drops[random() % drops.size()]});
+        h.frame();
+        seen.insert(h.screen());
+        if (!h.running) {  // Quit from the main menu: the run goes on
+            h.app->quitRequested = false;
+            h.running = true;
+        }
+    }
+    for (Screen s : {Screen::FirstRunSetup, Screen::MainMenu, Screen::SongSelect, Screen::Gameplay, Screen::Pause,
+                     Screen::Results}) {
+        EXPECT_TRUE(seen.count(s)) << screenTitle(s);
+    }
+    h.stop();
+
+    Settings settings;
+    EXPECT_TRUE(settings.load(h.dataDir / "settings.ini"));
+    ChartLibrary library;
+    EXPECT_TRUE(library.open(h.dataDir));
+    EXPECT_GE(library.entries.size(), 2u);
+    EXPECT_TRUE(library.loadScores());
+    ProfileStore profiles;
+    EXPECT_TRUE(profiles.load(h.dataDir, settings.username));
+    EXPECT_FALSE(profiles.profiles.empty());
+    ReplayStore replays;
+    EXPECT_TRUE(replays.open(h.dataDir));
+    for (const Replay& replay : replays.replays) EXPECT_TRUE(replays.readReplayFile(replay).has_value()) << replay.id;
+}
+
+}  // namespace
+}  // namespace kestrove::test
