@@ -436,10 +436,8 @@ void leaveOnlinePlay(AppState& app) {
 
 void drawOnlinePlayOverlay(AppState& app) {
     const OnlineLobbyState& lobby = app.onlineLobby;
-    const AvatarSlot& one = app.avatars.slot(AvatarOwner::LobbyOne);
-    const AvatarSlot& two = app.avatars.slot(AvatarOwner::LobbyTwo);
-    drawVersusHeader(app.settings, lobby.playerOne, lobby.playerTwo, isAvatarLoaded(one) ? &one.texture : nullptr,
-                     isAvatarLoaded(two) ? &two.texture : nullptr);
+    // The versus header's fixed boxes would cover the gameplay header's lines
+    // and the skip box, so the names stay with the lobby screen for now.
     if (lobby.skipOffered || lobby.skipRequested) {
         drawSkipIntroPrompt(app.settings, app.match, lobby.skipOffered, lobby.skipRequested);
     } else {

@@ -43,7 +43,7 @@ std::string finishOnlinePlay(AppState& app);
 // A confirmed quit: the server is told, the lobby cleared.
 void leaveOnlinePlay(AppState& app);
 
-// Over an online play: the versus header and the intro-skip prompt.
+// Over an online play: the intro-skip prompt, or the plain hint while no request is pending.
 void drawOnlinePlayOverlay(AppState& app);
 
 // The four screens' drawing; false for any other screen.

@@ -136,6 +136,18 @@ TEST_F(VersusScreens, AccountRowsTakeOnlyTheirCharacters) {
     EXPECT_EQ(h.screen(), Screen::MainMenu);
 }
 
+TEST_F(VersusScreens, AnImageDroppedOnTheAccountScreenBecomesTheAvatarPath) {
+    h.app->screen = Screen::Account;
+    const auto image = writeFile(h.temp.path / "me.PNG", "not really a picture");
+    h.drop({image});
+    EXPECT_EQ(h.app->avatarPath, image.string());
+    EXPECT_EQ(h.status(), "Avatar image selected.");
+    const auto chart = writeFile(h.temp.path / "in" / "one.sm", shortSong("One"));
+    h.drop({chart});  // anything else is imported as everywhere
+    EXPECT_EQ(h.app->avatarPath, image.string());
+    EXPECT_EQ(h.app->library.entries.size(), 1u);
+}
+
 TEST_F(VersusScreens, EnterOnThePasswordRowLogsInOnce) {
     h.app->screen = Screen::Account;
     h.app->accountRow = 1;
@@ -245,6 +257,11 @@ TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
     // Player two's attack key for lane 0 while the first note is near.
     int sent = 0;
     for (int frame = 0; frame < 1200 && h.screen() == Screen::Gameplay; ++frame) {
+        if (frame == 40 && std::getenv("KESTROVE_UI_SHOTS")) {
+            const std::filesystem::path dir = std::getenv("KESTROVE_UI_SHOTS");
+            std::filesystem::create_directories(dir);
+            TakeScreenshot((dir / "online-gameplay-1280x720.png").string().c_str());
+        }
         if (frame == 50) {
             pushKey(app.settings.keyFor(InputAction::P2AttackLeft), true);
             pushKey(app.settings.keyFor(InputAction::P2AttackLeft), false);
@@ -253,6 +270,10 @@ TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
         h.frame();
     }
     EXPECT_GE(sent, 1);
+    if (const char* dir = std::getenv("KESTROVE_UI_SHOTS"); dir && *dir) {
+        std::filesystem::create_directories(dir);
+        TakeScreenshot((std::filesystem::path(dir) / "online-results-1280x720.png").string().c_str());
+    }
     ASSERT_EQ(h.screen(), Screen::Results);
     EXPECT_NE(h.status().find("Online finish queued."), std::string::npos) << h.status();
     EXPECT_FALSE(app.onlineLobby.onlineMatch);
