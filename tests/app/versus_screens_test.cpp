@@ -15,7 +15,10 @@ namespace kestrove::test {
 namespace {
 
 // No backend answers here: requests fail at once instead of leaving the machine.
-void aimAtNothing(AppHarness& h) { h.app->services.backend = {"127.0.0.1", 9}; }
+void aimAtNothing(AppHarness& h) {
+    h.app->services.backend = {"127.0.0.1", 9};
+    h.app->lan.hostAddress = "127.0.0.1";  // a LAN host listens on loopback only
+}
 
 int jobsNamed(const AppHarness& h, const std::string& name) {
     int count = 0;
