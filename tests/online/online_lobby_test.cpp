@@ -335,6 +335,50 @@ TEST_F(LobbyReplies, ReceivedChartByIdTextOrHexAndNotTwice) {
     EXPECT_EQ(client.status, "Waiting for the selected online map transfer.");
 }
 
+TEST_F(LobbyReplies, ChartLockRefusalsSendNothing) {
+    SongRecord missing;
+    missing.id = "gone";
+    missing.title = "Gone";
+    missing.source = client.temp.path / "nowhere.sm";
+    struct Case {
+        const char* name;
+        const char* matchId;
+        const char* host;
+        const char* statusLine;
+    };
+    for (const Case& c : {Case{"no lobby", "", "", "Join an online lobby before picking a shared chart."},
+                          Case{"guest", "m-1", "bo", "Only the online lobby host can pick the shared chart."}}) {
+        client.lobby.matchId = c.matchId;
+        client.lobby.host = c.host;
+        OnlineLobbyContext ctx = client.context();
+        EXPECT_FALSE(lockLobbyChart(ctx, missing)) << c.name;
+        EXPECT_EQ(client.status, c.statusLine) << c.name;
+    }
+    client.lobby.matchId = "m-1";
+    client.lobby.host = "ana";
+    OnlineLobbyContext ctx = client.context();
+    EXPECT_FALSE(lockLobbyChart(ctx, missing));
+    EXPECT_FALSE(client.status.empty());
+    EXPECT_EQ(client.errorSounds, 3);
+    client.drain();
+    EXPECT_TRUE(backend.requestsTo("/matches/queue").empty());
+}
+
+TEST_F(LobbyReplies, SongSelectPollAsksTheHostToPickWhileNoChartIsKnown) {
+    backend.answer("/matches/state", 200, "ok=1\nmessage=S.\nmatchId=m-1\nmatchStatus=lobby\nchartId=unknown\n");
+    client.view = LobbyView::SongSelect;
+    OnlineLobbyContext ctx = client.context();
+    int started = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        started += stepSongSelectPoll(ctx, 0.25f) ? 1 : 0;
+        client.drain();
+    }
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(client.status, "Online lobby ready. Pick a shared chart or return to lobby.");
+    client.lobby.onlineMatch = true;  // no song-select poll once a play runs
+    EXPECT_FALSE(stepSongSelectPoll(ctx, 1.0f));
+}
+
 TEST(LobbyChartSize, LimitIsOneHundredFiftyMebibytes) {
     EXPECT_TRUE(fitsOnlineChartTransfer(157286400));
     EXPECT_FALSE(fitsOnlineChartTransfer(157286401));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "core/number_text.h"
 #include "engine/chart_package.h"
 #include "engine/stepmania_reader.h"
 #include "online/lobby_chart.h"
@@ -109,6 +110,78 @@ TEST_F(PlayUnit, SkipAcceptJumpsToTheEarlierOfTargetAndOfferAfterTheClock) {
     applySkipEvents(ctx, state);
     EXPECT_EQ(client.match.clock, client.match.firstNoteTime() - 0.5);
     EXPECT_FALSE(client.lobby.skipRequested);
+}
+
+struct PlayReplies : PlayUnit {
+    void SetUp() override {
+        PlayUnit::SetUp();
+        backend.answer("/login", 200, "ok=1\nmessage=Logged in.\ntoken=tok-1\nusername=gus\n");
+        client.login("gus");
+        client.lobby.matchId = "m-1";
+        client.lobby.onlineMatch = true;
+    }
+};
+
+TEST_F(PlayReplies, SkipTimesSentForAnOfferAndForARequest) {
+    backend.answer("/matches/skip", 200, "ok=1\nmessage=Noted.\nmatchStatus=started\n");
+    OnlineLobbyContext ctx = client.context();
+    client.lobby.skipOffered = true;
+    client.lobby.offeredSkipTime = 12.5;
+    pressOnlineIntroSkip(ctx);
+    EXPECT_EQ(client.status, "Accepting skip...");
+    client.drain();
+    client.lobby.skipOffered = false;
+    client.lobby.skipRequested = false;
+    pressOnlineIntroSkip(ctx);
+    client.drain();
+    EXPECT_TRUE(client.lobby.skipRequested);
+    pressOnlineIntroSkip(ctx);  // a request already acknowledged only waits
+    EXPECT_EQ(client.status, "Waiting for the other player to accept skip.");
+    const std::vector<LoggedRequest> sent = backend.requestsTo("/matches/skip");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].field("action"), "accept");
+    EXPECT_EQ(sent[0].field("songTime"), "12.5000");
+    EXPECT_EQ(sent[1].field("action"), "request");
+    EXPECT_EQ(sent[1].field("songTime"), formatDoubleFixed(client.match.firstNoteTime() - 1.2, 4));
+}
+
+TEST_F(PlayReplies, FinishResultBySlotAndItsReply) {
+    struct Case {
+        int slot;
+        int winner;
+        int httpStatus;
+        const char* body;
+        const char* result;
+        const char* statusLine;
+    };
+    for (const Case& c : {Case{2, 2, 200, "ok=1\nmessage=Recorded.\nelo=1034\n", "win", "Recorded. Elo 1034."},
+                          Case{2, 1, 200, "ok=1\nmessage=Recorded.\nelo=990\n", "loss", "Recorded. Elo 990."},
+                          Case{1, 1, 500, "ok=0\nmessage=Match gone.\n", "win", "Online finish failed: Match gone."}}) {
+        backend.answer("/matches/finish", c.httpStatus, c.body);
+        client.lobby.matchId = "m-1";
+        client.lobby.slot = c.slot;
+        client.lobby.onlineMatch = true;
+        OnlineLobbyContext ctx = client.context();
+        EXPECT_EQ(queueOnlineFinish(ctx, c.winner), "Online finish queued.");
+        EXPECT_FALSE(client.lobby.onlineMatch);  // reset at once; the reply still counts
+        client.drain();
+        EXPECT_EQ(backend.requestsTo("/matches/finish").back().field("result"), c.result);
+        EXPECT_EQ(client.status, c.statusLine);
+    }
+    OnlineLobbyContext ctx = client.context();
+    EXPECT_EQ(queueOnlineFinish(ctx, 1), "");  // no match left to report
+}
+
+TEST_F(PlayReplies, PlayPollAfterTheRoundEndChangesNothing) {
+    backend.answer("/matches/state", 200, "ok=1\nmessage=S.\nmatchStatus=closed\ncloseReason=Gone.\n");
+    OnlineLobbyContext ctx = client.context();
+    ASSERT_TRUE(stepPlayPoll(ctx, kPlayPollSeconds));
+    queueOnlineFinish(ctx, 1);
+    client.status = "Round over.";
+    client.drain();
+    EXPECT_EQ(client.playEnds, 0);
+    EXPECT_EQ(client.view, LobbyView::MultiplayerMenu);  // where the fixture began: no close ran
+    EXPECT_NE(client.status.find("Online finish"), std::string::npos);
 }
 
 TEST(PlaySides, OwnSideAndRelayTimeWindow) {
