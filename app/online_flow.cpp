@@ -445,6 +445,10 @@ void drawOnlinePlayOverlay(AppState& app) {
     }
 }
 
+void releaseAvatarTextures(AppState& app) {
+    for (AvatarSlot& slot : app.avatars.slots) syncAvatarTexture(slot, graphicsAvatarLoader(), {});
+}
+
 bool drawVersusScreen(AppState& app) {
     switch (app.screen) {
         case Screen::MultiplayerMenu:

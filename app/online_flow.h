@@ -46,6 +46,9 @@ void leaveOnlinePlay(AppState& app);
 // Over an online play: the intro-skip prompt, or the plain hint while no request is pending.
 void drawOnlinePlayOverlay(AppState& app);
 
+// At shutdown, before the window closes: every avatar texture is freed.
+void releaseAvatarTextures(AppState& app);
+
 // The four screens' drawing; false for any other screen.
 bool drawVersusScreen(AppState& app);
 
