@@ -12,6 +12,17 @@
 
 namespace kestrove {
 
+StartOptions headlessStartOptions(const std::filesystem::path& dataDir, int width, int height) {
+    StartOptions options;
+    options.dataDir = dataDir;
+    options.hiddenWindow = true;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.versionCheck = false;
+    options.fixedFrameSeconds = 1.0f / 60.0f;
+    return options;
+}
+
 WindowSize fittedWindowSize(int requestedWidth, int requestedHeight, int monitorWidth, int monitorHeight) {
     if (monitorWidth <= 0 || monitorHeight <= 0) return {requestedWidth, requestedHeight};
     if (requestedWidth <= monitorWidth && requestedHeight <= monitorHeight) return {requestedWidth, requestedHeight};

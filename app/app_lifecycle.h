@@ -24,6 +24,10 @@ struct StartOptions {
     std::optional<float> fixedFrameSeconds;
 };
 
+// A hidden window of the size on this data folder, no version check, a
+// fixed 60 Hz frame time: how tests and benchmarks run the shell.
+StartOptions headlessStartOptions(const std::filesystem::path& dataDir, int width, int height);
+
 struct WindowSize {
     int width = 0;
     int height = 0;

@@ -98,24 +98,13 @@ void print(const char* screen, const Figures& f) {
 void pressKey(int key) { rl::rlInputKey(key, true); }
 void releaseKey(int key) { rl::rlInputKey(key, false); }
 
-StartOptions benchOptions(const fs::path& dataDir, int width, int height) {
-    StartOptions options;
-    options.dataDir = dataDir;
-    options.hiddenWindow = true;
-    options.windowWidth = width;
-    options.windowHeight = height;
-    options.versionCheck = false;
-    options.fixedFrameSeconds = 1.0f / 60.0f;
-    return options;
-}
-
 void benchStartUp(const fs::path& root, int width, int height) {
     const fs::path dataDir = root / "startup";
     writeLibrary(dataDir, 100000);
     const char* argv[] = {"frame_bench"};
     AppState app;
     const double t0 = nowMs();
-    startUp(app, 1, argv, benchOptions(dataDir, width, height));
+    startUp(app, 1, argv, headlessStartOptions(dataDir, width, height));
     SetTargetFPS(0);
     Figures first;
     measureFrame(app, first);
@@ -129,7 +118,7 @@ void benchSongSelect(const fs::path& root, int width, int height, int frames) {
     writeLibrary(dataDir, 50000);
     const char* argv[] = {"frame_bench"};
     AppState app;
-    startUp(app, 1, argv, benchOptions(dataDir, width, height));
+    startUp(app, 1, argv, headlessStartOptions(dataDir, width, height));
     SetTargetFPS(0);
     app.screen = Screen::SongSelect;
     app.songSelectReopened = true;
@@ -185,7 +174,7 @@ void benchPlay(const fs::path& root, const std::string& sample, MatchMode mode, 
     std::ofstream(dataDir / "settings.ini") << "setupComplete=1\nautoplay=1\n";
     const char* argv[] = {"frame_bench", sample.c_str()};
     AppState app;
-    startUp(app, 2, argv, benchOptions(dataDir, width, height));
+    startUp(app, 2, argv, headlessStartOptions(dataDir, width, height));
     SetTargetFPS(0);
     if (app.library.entries.empty()) {
         std::printf("%s: the sample chart %s gave no chart\n", mode == MatchMode::Singleplayer ? "solo" : "battle",

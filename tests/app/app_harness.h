@@ -22,7 +22,7 @@
 
 namespace kestrove::test {
 
-inline constexpr float kTestFrameSeconds = 1.0f / 60.0f;
+inline constexpr float kTestFrameSeconds = 1.0f / 60.0f;  // what headlessStartOptions fixes
 
 inline SDL_Scancode scancodeForKey(int key) {
     for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
@@ -132,15 +132,8 @@ struct AppHarness {
     void start(const std::vector<std::string>& arguments = {}, int width = 1280, int height = 720) {
         std::vector<const char*> argv{"kestrove"};
         for (const std::string& a : arguments) argv.push_back(a.c_str());
-        StartOptions options;
-        options.dataDir = dataDir;
-        options.hiddenWindow = true;
-        options.windowWidth = width;
-        options.windowHeight = height;
-        options.versionCheck = false;
-        options.fixedFrameSeconds = kTestFrameSeconds;
         app = std::make_unique<AppState>();
-        startUp(*app, static_cast<int>(argv.size()), argv.data(), options);
+        startUp(*app, static_cast<int>(argv.size()), argv.data(), headlessStartOptions(dataDir, width, height));
         SetTargetFPS(0);  // tests run frames back to back; the frame time is fixed anyway
         ASSERT_TRUE(IsWindowReady());
     }
