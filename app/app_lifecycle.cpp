@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/frame_loop.h"
+#include "app/online_flow.h"
 #include "online/update_check.h"
 #include "content/data_folder.h"
 #include "online/device_identity.h"
@@ -99,6 +100,7 @@ void shutDown(AppState& app) {
     unloadTextureSlot(app.songSelectBackground);
     unloadTextureSlot(app.playerOneAvatar);
     unloadTextureSlot(app.playerTwoAvatar);
+    releaseAvatarTextures(app);
     app.presence.close();
     app.audio.shutdown();
     CloseWindow();

@@ -8,6 +8,7 @@
 #include "app/settings_screens_flows.h"
 #include "app/hub_overlay_input.h"
 #include "app/menu_flows.h"
+#include "app/online_flow.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
 #include "core/text.h"
@@ -72,6 +73,10 @@ void stepScreen(AppState& app) {
         case Screen::HudLayoutEditor: stepHudLayoutEditor(app); break;
         case Screen::Tutorial: stepTutorial(app); break;
         case Screen::Assets: stepAssets(app); break;
+        case Screen::MultiplayerMenu: stepMultiplayerMenu(app); break;
+        case Screen::LanJoin: stepLanJoin(app); break;
+        case Screen::OnlineLobby: stepOnlineLobby(app); break;
+        case Screen::Account: stepAccount(app); break;
         default: stepUnbuiltScreen(app); break;
     }
 }
@@ -79,7 +84,10 @@ void stepScreen(AppState& app) {
 }  // namespace
 
 void handleDroppedPath(AppState& app, const std::filesystem::path& path) {
-    if (pathExtensionLower(path) == ".kvr") {
+    if (app.screen == Screen::Account && isImagePath(path)) {
+        app.avatarPath = path.string();
+        app.statusLine = "Avatar image selected.";
+    } else if (pathExtensionLower(path) == ".kvr") {
         std::string message;
         const std::optional<Replay> replay = app.replays.importReplay(path, &message);
         app.statusLine = replay ? "Replay imported: " + replay->chartTitle : message;

@@ -3,6 +3,7 @@
 #include "app/collections_flow.h"
 #include "app/menu_input.h"
 #include "app/settings_flow.h"
+#include "app/online_flow.h"
 #include "content/data_folder.h"
 #include "platform/rl/raylib.h"
 #include "ui/first_run_setup.h"
@@ -29,7 +30,7 @@ void activateMainMenuItem(AppState& app, int item) {
     switch (mainMenuItemAction(item)) {
         case MainMenuAction::PlaySingle: openSongSelect(app, MatchMode::Singleplayer); break;
         case MainMenuAction::PlayBotBattle: openSongSelect(app, MatchMode::BotBattle); break;
-        case MainMenuAction::Multiplayer: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
+        case MainMenuAction::Multiplayer: openMultiplayerMenu(app); break;
         case MainMenuAction::Tutorial: openScreen(app, Screen::Tutorial); break;
         case MainMenuAction::SongCollections:
             app.social.open = false;
@@ -65,8 +66,7 @@ bool clickSocialPanel(AppState& app, Vector2 point) {
             app.audio.playMenu();
             return true;
         case SocialClick::Account:
-            social.open = false;
-            refuseUnbuilt(app, Screen::Account);
+            openAccountScreen(app);
             return true;
         case SocialClick::OnlinePlayers:
         case SocialClick::Friends:

@@ -24,6 +24,10 @@ bool isScreenBuilt(Screen screen) {
         case Screen::HudLayoutEditor:
         case Screen::Tutorial:
         case Screen::Assets:
+        case Screen::MultiplayerMenu:
+        case Screen::OnlineLobby:
+        case Screen::Account:
+        case Screen::LanJoin:
             return true;
         default:
             return false;

@@ -5,6 +5,7 @@
 #include "app/collections_flow.h"
 #include "app/end_of_play.h"
 #include "app/settings_screens_flows.h"
+#include "app/online_flow.h"
 #include "app/song_select_flow.h"
 #include "platform/rl/raylib.h"
 #include "ui/first_run_setup.h"
@@ -84,6 +85,7 @@ void drawCurrentScreen(AppState& app) {
         case Screen::Gameplay:
             drawGameplayFrame(app);
             if (app.quitConfirmOpen) drawQuitConfirm(app.settings, app.match, app.quitConfirmRow, app.statusLine);
+            else if (app.onlineLobby.onlineMatch) drawOnlinePlayOverlay(app);
             else if (!app.lanMatchActive) drawSkipIntroHint(app.settings, app.match);
             break;
         case Screen::Pause: drawPause(app); break;
@@ -93,7 +95,9 @@ void drawCurrentScreen(AppState& app) {
         case Screen::HudLayoutEditor:
         case Screen::Tutorial:
         case Screen::Assets: drawSettingsScreen(app); break;
-        default: drawBackdrop(app.settings, screenTitle(app.screen), app.statusLine); break;
+        default:
+            if (!drawVersusScreen(app)) drawBackdrop(app.settings, screenTitle(app.screen), app.statusLine);
+            break;
     }
 }
 

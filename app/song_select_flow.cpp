@@ -1,6 +1,7 @@
 #include "app/song_select_flow.h"
 
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "app/play_start.h"
 #include "ui/quick_mods.h"
 #include "ui/song_select_layout.h"
@@ -93,6 +94,10 @@ void startReplayOfSelection(AppState& app) {
 }
 
 void leaveSongSelect(AppState& app) {
+    if (songSelectServesLobby(app)) {
+        returnToOnlineLobby(app);
+        return;
+    }
     if (app.lan.role() != LanRole::None) {
         app.lan.stop();
         app.lanMatchActive = false;
@@ -267,6 +272,10 @@ void startSelectedChart(AppState& app) {
     const int32_t index = selectedSongChartIndex(app);
     if (index < 0) return;
     const SongRecord chart = app.library.entries[static_cast<size_t>(index)];
+    if (songSelectServesLobby(app)) {
+        lockPickedChart(app, chart);
+        return;
+    }
     if (!playSelectedChart(app.match, app.audio, app.settings, app.library, chart, app.playMode, app.statusLine)) return;
     app.currentSong = chart;
     app.resultHandled = false;
@@ -287,6 +296,8 @@ void stepSongSelect(AppState& app) {
     const bool reopened = app.songSelectReopened;
     app.songSelectReopened = false;
     keepSelectionInList(app);
+    stepSongSelectLobbyPoll(app);
+    if (app.screen != Screen::SongSelect) return;
     const int count = static_cast<int>(songList(app).size());
     stepSearchField(app);
     if (!s.songSearchFocused && IsKeyPressed(KEY_M)) {

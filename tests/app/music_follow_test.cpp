@@ -34,9 +34,9 @@ TEST(PlayClock, MusicIsOutOfStepPastFortyMillisecondsInsideTheFile) {
     }
 }
 
-// The music keeps playing in real time after the frame's resync, so the
-// allowed error grows with the wall time the frame took to run.
-double frameSlack(double startedAt, float rate) { return 0.02 + (GetTime() - startedAt) * rate; }
+// The stream plays on in real time after the frame's seek, so the bound
+// grows by what the frame took (at the song's pitch).
+double frameSlack(double startSeconds, const AppState& app) { return 0.02 + (GetTime() - startSeconds) * app.audio.pitch; }
 
 double musicError(const AppState& app) {
     const double expected = musicFilePosition(app.match.clock, app.match.audioLeadIn(), app.audio.pitch);
@@ -64,12 +64,13 @@ TEST(MusicFollow, AStalledFrameIsCutAndTheMusicResyncedAtAnyRate) {
         if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
         const double before = h.app->match.clock;
         h.app->fixedFrameSeconds = 1.0f;  // a one-second stall
-        const double startedAt = GetTime();
+        const double start = GetTime();
         h.frame();
-        const double slack = frameSlack(startedAt, rate);
+        const double error = musicError(*h.app);
+        const double slack = frameSlack(start, *h.app);
         h.app->fixedFrameSeconds = kTestFrameSeconds;
         EXPECT_NEAR(h.app->match.clock - before, kMaxMatchStep, 1e-9) << rate;
-        EXPECT_NEAR(musicError(*h.app), 0.0, slack) << rate;
+        EXPECT_NEAR(error, 0.0, slack) << rate;
         EXPECT_EQ(h.screen(), Screen::Gameplay);
     }
 }
@@ -81,9 +82,10 @@ TEST(MusicFollow, AStreamThatSlidBehindIsPutBackOnTheClock) {
     AudioManager& audio = h.app->audio;
     SeekMusicStream(audio.songMusic, GetMusicTimePlayed(audio.songMusic) - 0.2f);
     ASSERT_LT(musicError(*h.app), -0.15);
-    const double startedAt = GetTime();
+    const double start = GetTime();
     h.frame();
-    EXPECT_NEAR(musicError(*h.app), 0.0, frameSlack(startedAt, 1.0f));
+    const double error = musicError(*h.app);
+    EXPECT_NEAR(error, 0.0, frameSlack(start, *h.app));
 }
 
 }  // namespace

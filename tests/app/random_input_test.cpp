@@ -16,8 +16,11 @@ extern "C" __attribute__((weak)) const char* __asan_default_options() { return "
 namespace kestrove::test {
 namespace {
 
-constexpr int kFrames = 4800;
+constexpr int kScreenCases = 17;  // the cases of enterScreen
 constexpr int kFramesPerScreen = 300;
+// Twice round the cases: an odd count of them puts each screen once under the
+// online overlay and once without it.
+constexpr int kFrames = 2 * kScreenCases * kFramesPerScreen;
 
 // Keys a player reaches; F12 (screenshots into the working folder) is left out.
 const int kKeys[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESCAPE, KEY_SLASH, KEY_M,
@@ -28,7 +31,7 @@ const int kKeys[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESC
 void enterScreen(AppHarness& h, int which) {
     AppState& app = *h.app;
     app.quitConfirmOpen = false;
-    switch (which % 13) {
+    switch (which % kScreenCases) {
         case 0: app.screen = Screen::FirstRunSetup; break;
         case 1: app.screen = Screen::MainMenu; break;
         case 2:
@@ -47,9 +50,20 @@ void enterScreen(AppHarness& h, int which) {
             startSelectedChart(app);
             playOn(h, false);
             break;
+        case 13: app.screen = Screen::MultiplayerMenu; break;
+        case 14: app.screen = Screen::LanJoin; break;
+        case 15:  // a lobby of a signed-in player whose requests fail at once
+            app.account.loggedIn = true;
+            app.account.username = "fuzz";
+            app.account.token = "tok-fuzz";
+            app.onlineLobby.matchId = "m-fuzz";
+            app.onlineLobby.slot = 1;
+            app.screen = Screen::OnlineLobby;
+            break;
+        case 16: app.screen = Screen::Account; break;
         default:
-            app.playMode = which % 13 == 3 ? MatchMode::Singleplayer
-                           : which % 13 == 4 ? MatchMode::BotBattle
+            app.playMode = which % kScreenCases == 3 ? MatchMode::Singleplayer
+                           : which % kScreenCases == 4 ? MatchMode::BotBattle
                                             : MatchMode::LocalMultiplayer;
             app.screen = Screen::SongSelect;
             startSelectedChart(app);
@@ -71,6 +85,8 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     h.app->account.loggedIn = true;  // the overlay's chat line takes input only when logged in
     h.app->account.username = "fuzz";
     h.app->account.token = "fuzz-token";
+    h.app->services.backend = {"127.0.0.1", 9};  // no request leaves the machine
+    h.app->lan.hostAddress = "127.0.0.1";        // nor does a LAN host listen beyond it
     const std::vector<std::filesystem::path> drops = {
         writeFile(h.temp.path / "drop" / "c.sm", shortSong("Gamma")),
         writeFile(h.temp.path / "drop" / "broken.kvr", "KESTROVE_REPLAY 2\nnot a replay\n"),
@@ -119,7 +135,8 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     }
     for (Screen s : {Screen::FirstRunSetup, Screen::MainMenu, Screen::SongSelect, Screen::Gameplay, Screen::Pause,
                      Screen::Results, Screen::SettingsMenu, Screen::KeybindEditor, Screen::HudLayoutEditor,
-                     Screen::Tutorial, Screen::Assets, Screen::SongCollections}) {
+                     Screen::Tutorial, Screen::Assets, Screen::SongCollections,
+                     Screen::MultiplayerMenu, Screen::LanJoin, Screen::OnlineLobby, Screen::Account}) {
         EXPECT_TRUE(seen.count(s)) << screenTitle(s);
     }
     EXPECT_GE(underOverlay.size(), 4u);

@@ -104,7 +104,7 @@ TEST(ShellKeys, F3TogglesThePerformanceOverlayAndSavesIt) {
     EXPECT_EQ(h.status(), "Performance overlay off.");
 }
 
-TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
+TEST(MainMenuStep, RowsWrapAndOpenTheirScreens) {
     AppHarness h;
     h.writeSetupDone();
     h.start();
@@ -112,16 +112,6 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
     EXPECT_EQ(h.app->mainMenuItem, 7);
     h.tap(KEY_DOWN);
     EXPECT_EQ(h.app->mainMenuItem, 0);
-    struct Case {
-        int item;
-        const char* status;
-    };
-    for (const Case& c : {Case{2, "The Multiplayer screen is not there yet."}}) {
-        h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[static_cast<size_t>(c.item)]);
-        EXPECT_EQ(h.screen(), Screen::MainMenu);
-        EXPECT_EQ(h.app->mainMenuItem, c.item);
-        EXPECT_EQ(h.status(), c.status);
-    }
     h.click(mainMenuLayout(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()))[1]);
     EXPECT_EQ(h.screen(), Screen::SongSelect);
     EXPECT_EQ(h.app->playMode, MatchMode::BotBattle);
