@@ -13,6 +13,7 @@
 
 #include "app/audio_manager.h"
 #include "app/first_run_scan.h"
+#include "app/rich_presence.h"
 #include "app/screen.h"
 #include "content/asset_catalog.h"
 #include "content/chart_library.h"
@@ -20,6 +21,7 @@
 #include "content/replay_store.h"
 #include "core/settings.h"
 #include "engine/match.h"
+#include "lan/lan_chart_gate.h"
 #include "lan/lan_connection.h"
 #include "online/online_account.h"
 #include "online/online_hub.h"
@@ -72,6 +74,7 @@ struct AppState {
     std::string clientHash;
     std::string deviceId;
     PresenceClient presence{kPresenceApplicationId};
+    RichPresenceState richPresence;
     OnlineHubState hub;
     OnlineServices services;  // backend and download addresses with the device identity
     SongLeaderboardState songLeaderboard;
@@ -84,6 +87,7 @@ struct AppState {
     bool lanMatchActive = false;
     bool replayPlaybackActive = false;
     int lanLocalSide = 0;
+    LanChartGate lanChartGate;  // how soon a peer's next chart may start a play
     bool startedByOnlineMatch = false;
     std::optional<SongRecord> currentSong;
     std::optional<Replay> playbackReplay;

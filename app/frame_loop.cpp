@@ -4,7 +4,9 @@
 
 #include "app/end_of_play.h"
 #include "app/gameplay_flow.h"
+#include "app/lan_flow.h"
 #include "app/menu_flows.h"
+#include "app/rich_presence.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
 #include "core/text.h"
@@ -99,7 +101,9 @@ bool runFrame(AppState& app) {
                                  app.library.entries[static_cast<size_t>(chart)], frameSeconds(app));
         }
     }
+    updateRichPresence(app);
     keepMenuMusic(app);
+    processLanEvents(app);
     if (!app.overlayBusy && !app.hub.open) stepScreen(app);
     BeginDrawing();
     drawScreen(app);

@@ -82,6 +82,27 @@ int64_t presenceSteadyNanos() {
         .count();
 }
 
+std::string sanitizeUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        size_t skip = 1;
+        const size_t length = validSequence(text, i, skip);
+        if (length > 0) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += kReplacement;
+            i += skip;
+        }
+    }
+    return out;
+}
+
 std::string escapeJsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
