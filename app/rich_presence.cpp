@@ -21,7 +21,7 @@ constexpr int64_t kPlayStartSlackSeconds = 2;
 std::string cut(std::string_view text) { return truncateWithEllipsis(text, kPresenceTextMaxBytes); }
 
 double boundedSeconds(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) return 0;
+    if (std::isnan(seconds) || seconds < 0) return 0;
     return std::fmin(seconds, kPresenceMaxSeconds);
 }
 
