@@ -15,12 +15,6 @@ namespace kestrove {
 
 namespace {
 
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void clearPlayback(AppState& app) {
     app.replayPlaybackActive = false;
     app.playbackReplay.reset();
@@ -234,7 +228,7 @@ void stepResults(AppState& app) {
     } else if (*row == 1) {
         if (!mayContinue) {
             app.statusLine = "This match cannot be retried from results.";
-            missBeep(app);
+            playRefusal(app);
         } else if (app.match.mode != MatchMode::Singleplayer && !app.match.setComplete) {
             app.match.nextRound();
             app.audio.resetMusic();

@@ -11,12 +11,6 @@ namespace kestrove {
 
 namespace {
 
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void openSongSelect(AppState& app, MatchMode mode) {
     app.social.open = false;
     app.lan.stop();
@@ -30,7 +24,7 @@ void openSongSelect(AppState& app, MatchMode mode) {
 void refuseUnbuilt(AppState& app, Screen screen) {
     app.social.open = false;
     app.statusLine = screenNotThereYetText(screen);
-    missBeep(app);
+    playRefusal(app);
 }
 
 void activateMainMenuItem(AppState& app, int item) {

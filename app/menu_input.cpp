@@ -11,6 +11,12 @@ std::optional<int> clickedRow(const std::vector<UiRow>& rows) {
     return hit->index;
 }
 
+void playRefusal(AppState& app) {
+    HitResult miss;
+    miss.judgement = Judgement::Miss;
+    app.audio.playJudgement(miss);
+}
+
 std::optional<int> stepRowMenu(AppState& app, int& row, const std::vector<UiRow>& rows) {
     const Settings& s = app.settings;
     ModalRowInput input;

@@ -13,6 +13,9 @@ namespace kestrove {
 // down this frame; none otherwise.
 std::optional<int> clickedRow(const std::vector<UiRow>& rows);
 
+// The error beep of a refused action (the Miss sound); the reason goes to the status line.
+void playRefusal(AppState& app);
+
 // One frame of a modal row menu (pause, results) from this frame's actions
 // and pointer, with the menu sound on a move. Returns the activated row, if any.
 std::optional<int> stepRowMenu(AppState& app, int& row, const std::vector<UiRow>& rows);

@@ -16,12 +16,6 @@ const std::vector<int32_t>& songList(AppState& app) {
                             app.songSelect.songSortMode);
 }
 
-void missBeep(AppState& app) {
-    HitResult miss;
-    miss.judgement = Judgement::Miss;
-    app.audio.playJudgement(miss);
-}
-
 void selectSongRow(AppState& app) {
     const std::vector<int32_t>& list = songList(app);
     SongSelectState& s = app.songSelect;
@@ -39,6 +33,21 @@ void relist(AppState& app) {
     app.songSelectCache.listDirty = true;
     songList(app);
     selectSongRow(app);
+}
+
+// The row and the difficulty clamped into the list as it is now; the chosen
+// difficulty stays where the player put it.
+void keepSelectionInList(AppState& app) {
+    SongSelectState& s = app.songSelect;
+    const std::vector<int32_t>& list = songList(app);
+    s.selectedSongRow = clampIndex(s.selectedSongRow, static_cast<int>(list.size()));
+    if (list.empty()) {
+        s.selectedDifficulty = 0;
+        return;
+    }
+    const std::vector<int32_t> charts =
+        songCharts(app.library, list[static_cast<size_t>(s.selectedSongRow)], app.songSelectCache);
+    s.selectedDifficulty = clampIndex(s.selectedDifficulty, static_cast<int>(charts.size()));
 }
 
 void stepQuickMod(AppState& app, int delta) {
@@ -70,7 +79,7 @@ void startReplayOfSelection(AppState& app) {
     std::optional<Replay> replay = app.replays.loadLatestReplay(chart.id);
     if (!replay) {
         app.statusLine = "No replay saved for this chart yet.";
-        missBeep(app);
+        playRefusal(app);
         return;
     }
     if (!startReplayPlayback(app.match, app.audio, app.settings, app.library, chart, *replay, app.statusLine)) return;
@@ -282,7 +291,7 @@ void stepSongSelect(AppState& app) {
     SongSelectState& s = app.songSelect;
     const bool reopened = app.songSelectReopened;
     app.songSelectReopened = false;
-    clampSongSelection(app);
+    keepSelectionInList(app);
     const int count = static_cast<int>(songList(app).size());
     stepSearchField(app);
     if (!s.songSearchFocused && IsKeyPressed(KEY_M)) {

@@ -1,6 +1,5 @@
 #include "online/social_dropdown.h"
 
-#include "online/online_client.h"
 #include "online/online_list_rows.h"
 
 namespace kestrove {
@@ -24,24 +23,32 @@ void showLoading(SocialPanelState& panel, std::string& statusLine, const char* t
 
 }  // namespace
 
-OnlineWork dropdownPlayersWork(ServiceAddress backend) {
-    return [backend] { return OnlineClient{}.getOnlinePlayers(backend.host, backend.port); };
+OnlineWork dropdownPlayersWork(const OnlineServices& services) {
+    return [client = services.client, backend = services.backend] {
+        return client.getOnlinePlayers(backend.host, backend.port);
+    };
 }
 
-OnlineWork dropdownFriendsWork(ServiceAddress backend, std::string token) {
-    return [backend, token = std::move(token)] { return OnlineClient{}.getFriends(backend.host, backend.port, token); };
+OnlineWork dropdownFriendsWork(const OnlineServices& services, std::string token) {
+    return [client = services.client, backend = services.backend, token = std::move(token)] {
+        return client.getFriends(backend.host, backend.port, token);
+    };
 }
 
-OnlineWork dropdownRankingsWork(ServiceAddress backend) {
-    return [backend] { return OnlineClient{}.getRankings(backend.host, backend.port); };
+OnlineWork dropdownRankingsWork(const OnlineServices& services) {
+    return [client = services.client, backend = services.backend] {
+        return client.getRankings(backend.host, backend.port);
+    };
 }
 
 void onDropdownPlayersDone(SocialPanelState& panel, std::string& statusLine, const OnlineResult& result) {
     showRows(panel, statusLine, result, "Online Players", "user=", "No players online.");
 }
 
-void onDropdownFriendsDone(SocialPanelState& panel, std::string& statusLine, const OnlineResult& result) {
+void onDropdownFriendsDone(SocialPanelState& panel, std::string& statusLine, OnlineAccount& account,
+                           std::string_view sentToken, const OnlineResult& result) {
     showRows(panel, statusLine, result, "Friends", "friend=", "No friends yet.");
+    endSessionIfTokenRefused(account, result, sentToken, statusLine);
 }
 
 void onDropdownRankingsDone(SocialPanelState& panel, std::string& statusLine, const OnlineResult& result) {
@@ -49,25 +56,30 @@ void onDropdownRankingsDone(SocialPanelState& panel, std::string& statusLine, co
 }
 
 void requestSocialList(SocialList list, SocialPanelState& panel, std::string& statusLine, OnlineJobList& jobs,
-                       bool loggedIn, const std::string& token, const ServiceAddress& backend) {
+                       OnlineAccount& account, const OnlineServices& services) {
     switch (list) {
         case SocialList::OnlinePlayers:
             showLoading(panel, statusLine, "Online Players", "Loading online players...");
-            startOnlineJob(jobs, "dropdown-online", dropdownPlayersWork(backend),
+            startOnlineJob(jobs, "dropdown-online", dropdownPlayersWork(services),
                            [&panel, &statusLine](OnlineResult r) { onDropdownPlayersDone(panel, statusLine, r); }, true);
             return;
-        case SocialList::Friends:
-            if (!loggedIn) {
+        case SocialList::Friends: {
+            if (!account.loggedIn) {
                 showLoading(panel, statusLine, "Friends", "Login to view friends.");
                 return;
             }
             showLoading(panel, statusLine, "Friends", "Loading friends...");
-            startOnlineJob(jobs, "dropdown-friends", dropdownFriendsWork(backend, token),
-                           [&panel, &statusLine](OnlineResult r) { onDropdownFriendsDone(panel, statusLine, r); }, true);
+            const std::string token = account.token;
+            startOnlineJob(jobs, "dropdown-friends", dropdownFriendsWork(services, token),
+                           [&panel, &statusLine, &account, token](OnlineResult r) {
+                               onDropdownFriendsDone(panel, statusLine, account, token, r);
+                           },
+                           true);
             return;
+        }
         case SocialList::Rankings:
             showLoading(panel, statusLine, "Rankings", "Loading rankings...");
-            startOnlineJob(jobs, "dropdown-rankings", dropdownRankingsWork(backend),
+            startOnlineJob(jobs, "dropdown-rankings", dropdownRankingsWork(services),
                            [&panel, &statusLine](OnlineResult r) { onDropdownRankingsDone(panel, statusLine, r); }, true);
             return;
     }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/match_types.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 

@@ -2,7 +2,7 @@
 // colours are given, without the float round trip of colorWithAlpha.
 #pragma once
 
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/chart.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 

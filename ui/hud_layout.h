@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {

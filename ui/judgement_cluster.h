@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/settings.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/option_names.h"
+#include "online/online_services.h"
 #include "ui/color_alpha.h"
 #include "ui/key_layout_panel.h"
 
@@ -89,7 +90,7 @@ void drawMainMenuScreen(const MainMenuView& v, std::vector<UiRow>* rows) {
             {340, "Imported Maps", std::to_string(v.chartCount), p.text},
             {376, "Asset Packs", std::to_string(v.assetPackCount), p.text},
             {412, "Local Profile", profile, p.accentAlt},
-            {442, "Version", kClientVersionText, p.accent},
+            {442, "Version", std::string(kClientVersion), p.accent},
         };
         const float valueWidth = std::max(panel.width - 220, 40.0f);
         for (const Line& line : lines) {
@@ -104,7 +105,7 @@ void drawMainMenuScreen(const MainMenuView& v, std::vector<UiRow>* rows) {
                        px + 24, 606, 16, p.textDim);
         }
     }
-    drawAccountSocialPanel(v.settings, v.account, v.social);
+    drawAccountSocialPanel(v.settings, v.account, v.avatar, v.social);
 }
 
 }  // namespace kestrove

@@ -10,15 +10,14 @@
 
 #include "content/profile_store.h"
 #include "core/settings.h"
-#include "online/social_dropdown.h"
-#include "raylib.h"
+#include "online/online_account.h"
+#include "platform/rl/raylib.h"
 #include "ui/social_panel.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
 
 inline constexpr int kMainMenuItemCount = 8;
-inline constexpr const char* kClientVersionText = "1.0.2";
 
 // "Singleplayer Dance", "Bot Battle", "Multiplayer", "Tutorial", "Song
 // Collections", "Assets", "Settings", "Quit"; empty for any other index.
@@ -57,7 +56,8 @@ struct MainMenuView {
     int chartCount = 0;
     int assetPackCount = 0;
     const Profile* profile = nullptr;  // the active local profile
-    SocialPanelAccount account{};
+    const OnlineAccount& account;
+    const Texture2D* avatar = nullptr;  // the account's avatar, when loaded
     const SocialPanelState& social;
     int selectedItem = 0;
     std::string_view statusLine{};

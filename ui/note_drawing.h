@@ -2,7 +2,7 @@
 // tails, their glow, and the landed-junk blocks. Draws and keeps nothing.
 #pragma once
 
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
 

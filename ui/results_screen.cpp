@@ -142,6 +142,10 @@ Rectangle resultsMainBox(int width, int height) {
     return {W / 2 - w / 2, 126, w, std::clamp(H - 250, 420.0f, 640.0f)};
 }
 
+int resultsGradeFontSize(std::string_view grade) {
+    return MeasureText(std::string(grade).c_str(), 48) > 164 ? 35 : 48;
+}
+
 void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiPalette& palette) {
     const float cell = rect.width / 6;
     for (int i = 0; i < 6; ++i) {
@@ -207,7 +211,7 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
     const PlayerState& one = match.players[0];
     drawTextAt("Final Grade", gx, 150, 14, p.textDim);
     const std::string grade = gradeText(one);
-    const int gradeSize = MeasureText(grade.c_str(), 48) > 164 ? 35 : 48;
+    const int gradeSize = resultsGradeFontSize(grade);
     const float gradeWidth = static_cast<float>(MeasureText(grade.c_str(), gradeSize));
     DrawText(grade.c_str(), static_cast<int>(gx + 82 - gradeWidth / 2),
              static_cast<int>(195 - static_cast<float>(gradeSize) / 2), gradeSize, p1Won ? p.accent : p.text);

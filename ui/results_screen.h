@@ -40,6 +40,9 @@ std::string resultsButtonLabel(const Match& match, int row);
 // The main box: min(W - 88, 1120) wide, clamp(H - 250, 420, 640) high, top 126.
 Rectangle resultsMainBox(int width, int height);
 
+// 48, or 35 when the grade is wider than 164 px at 48.
+int resultsGradeFontSize(std::string_view grade);
+
 void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Rectangle rect, bool highlighted,
                            const UiPalette& palette);
 void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiPalette& palette);

@@ -56,8 +56,8 @@ SocialHit socialPanelHitTest(float width, bool open, int lineCount, int scroll, 
     return {};
 }
 
-void drawAccountSocialPanel(const Settings& settings, const SocialPanelAccount& account, const SocialPanelState& panel,
-                            std::vector<UiRow>* rows) {
+void drawAccountSocialPanel(const Settings& settings, const OnlineAccount& account, const Texture2D* avatar,
+                            const SocialPanelState& panel, std::vector<UiRow>* rows) {
     const UiPalette p = uiPalette(settings);
     const float W = static_cast<float>(GetScreenWidth());
     const Rectangle button = socialButtonRect(W);
@@ -65,7 +65,7 @@ void drawAccountSocialPanel(const Settings& settings, const SocialPanelAccount& 
     drawPanel(button, withAlpha255(p.panel, 244), account.loggedIn ? withAlpha255(p.accentAlt, 191) : withAlpha255(p.text, 71));
     float textX = bx + 18;
     if (account.loggedIn) {
-        drawAvatarBox(p, {bx + 12, 34, 38, 38}, account.avatar, account.username, p.accentAlt);
+        drawAvatarBox(p, {bx + 12, 34, 38, 38}, avatar, account.username, p.accentAlt);
         textX = bx + 58;
     }
     const float textWidth = std::max(bx + 250 - textX, 44.0f);

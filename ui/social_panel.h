@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "online/social_dropdown.h"
-#include "raylib.h"
+#include "online/online_account.h"
+#include "platform/rl/raylib.h"
 #include "ui/ui_kit.h"
 
 namespace kestrove {
 
 inline constexpr int kSocialVisibleLines = 6;
-
-// The account as the button shows it (the shell fills it from its account).
-struct SocialPanelAccount {
-    bool loggedIn = false;
-    std::string username;
-    int32_t level = 1;
-    int32_t rating = 0;  // skill times 100
-    int32_t elo = 0;
-    const Texture2D* avatar = nullptr;
-};
 
 // The button {max(W - 330, 44), 24, 286, 58}.
 Rectangle socialButtonRect(float width);
@@ -63,9 +53,9 @@ struct SocialHit {
 };
 SocialHit socialPanelHitTest(float width, bool open, int lineCount, int scroll, Vector2 point);
 
-// Draws the button and, when open, the dropdown. When `rows` is given it
+// Draws the button (the avatar texture may be none) and, when open, the dropdown. When `rows` is given it
 // receives the four entry rectangles (index 0..3).
-void drawAccountSocialPanel(const Settings& settings, const SocialPanelAccount& account, const SocialPanelState& panel,
-                            std::vector<UiRow>* rows = nullptr);
+void drawAccountSocialPanel(const Settings& settings, const OnlineAccount& account, const Texture2D* avatar,
+                            const SocialPanelState& panel, std::vector<UiRow>* rows = nullptr);
 
 }  // namespace kestrove

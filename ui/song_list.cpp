@@ -41,18 +41,44 @@ bool inLibrary(const ChartLibrary& library, int32_t chartIndex) {
     return chartIndex >= 0 && static_cast<size_t>(chartIndex) < library.entries.size();
 }
 
-const std::vector<int32_t>& chartsInSortOrder(const ChartLibrary& library, SongSelectCache& cache,
-                                              int32_t sortMode) {
-    const int32_t slot = sortModeSlot(sortMode);
-    std::vector<int32_t>& order = cache.chartsBySortMode[static_cast<size_t>(slot)];
-    if (order.size() != library.entries.size()) {
-        order.resize(library.entries.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            return songListLess(library.entries, slot, a, b);
+// Each chart's place among the distinct values of one text field, in byte
+// order: comparing places orders charts as comparing the texts would.
+template <typename Field>
+std::vector<int32_t> textRanks(const std::vector<SongRecord>& charts, Field field) {
+    std::unordered_map<std::string_view, int32_t> places;
+    for (const SongRecord& chart : charts) places.emplace(field(chart), 0);
+    std::vector<std::string_view> distinct;
+    distinct.reserve(places.size());
+    for (const auto& entry : places) distinct.push_back(entry.first);
+    std::sort(distinct.begin(), distinct.end());
+    for (size_t i = 0; i < distinct.size(); ++i) places[distinct[i]] = static_cast<int32_t>(i);
+    std::vector<int32_t> ranks(charts.size());
+    for (size_t i = 0; i < charts.size(); ++i) ranks[i] = places[field(charts[i])];
+    return ranks;
+}
+
+// Every chart in each sort mode's order, ties in library order, sorted on
+// integer ranks so a sort change needs no text comparison at all.
+void buildSortOrders(const std::vector<SongRecord>& charts, SongSelectCache& cache) {
+    const std::vector<int32_t> title = textRanks(charts, [](const SongRecord& c) -> std::string_view { return c.title; });
+    const std::vector<int32_t> artist = textRanks(charts, [](const SongRecord& c) -> std::string_view { return c.artist; });
+    const std::vector<int32_t> format = textRanks(charts, [](const SongRecord& c) -> std::string_view { return c.format; });
+    auto meter = [&](int32_t i) { return charts[static_cast<size_t>(i)].meter; };
+    auto order = [&](auto key) {
+        std::vector<int32_t> list(charts.size());
+        std::iota(list.begin(), list.end(), 0);
+        std::sort(list.begin(), list.end(), [&](int32_t a, int32_t b) {
+            const auto ka = key(a);
+            const auto kb = key(b);
+            return ka != kb ? ka < kb : a < b;
         });
-    }
-    return order;
+        return list;
+    };
+    auto at = [](const std::vector<int32_t>& ranks, int32_t i) { return ranks[static_cast<size_t>(i)]; };
+    cache.chartsBySortMode[0] = order([&](int32_t i) { return std::pair(at(title, i), meter(i)); });
+    cache.chartsBySortMode[1] = order([&](int32_t i) { return std::pair(at(artist, i), at(title, i)); });
+    cache.chartsBySortMode[2] = order([&](int32_t i) { return std::pair(meter(i), at(title, i)); });
+    cache.chartsBySortMode[3] = order([&](int32_t i) { return std::pair(at(format, i), at(title, i)); });
 }
 
 }  // namespace
@@ -91,7 +117,6 @@ void rebuildSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
     cache.searchTexts.clear();
     cache.searchOffsets.assign(1, 0);
     cache.searchOffsets.reserve(n + 1);
-    for (auto& order : cache.chartsBySortMode) order.clear();
 
     std::unordered_map<std::string, int32_t> songNumbers;
     songNumbers.reserve(n);
@@ -119,6 +144,7 @@ void rebuildSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
         cache.searchOffsets.push_back(cache.searchTexts.size());
     }
     for (auto& list : cache.songDifficulties) sortDifficulties(charts, list);
+    buildSortOrders(charts, cache);
 
     cache.groupedCount = n;
     cache.indexGeneration = library.generation;
@@ -174,7 +200,7 @@ std::vector<int32_t> buildSongList(const ChartLibrary& library, std::string_view
 
     std::vector<int32_t> list;
     list.reserve(songs);
-    for (const int32_t chart : chartsInSortOrder(library, cache, sortMode)) {
+    for (const int32_t chart : cache.chartsBySortMode[static_cast<size_t>(sortModeSlot(sortMode))]) {
         if (represents[static_cast<size_t>(chart)]) list.push_back(chart);
     }
     return list;

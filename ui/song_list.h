@@ -40,8 +40,8 @@ struct SongSelectCache {
     // from searchOffsets[i] to searchOffsets[i + 1].
     std::string searchTexts;
     std::vector<size_t> searchOffsets;
-    // Per sort mode, every chart in that order; built the first time the mode
-    // is asked for after an index rebuild (empty until then).
+    // Per sort mode, every chart in that order (ties in library order), so a
+    // list of any mode is one pass over it.
     std::array<std::vector<int32_t>, kSongSortModeCount> chartsBySortMode;
 };
 

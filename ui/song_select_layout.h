@@ -9,7 +9,7 @@
 
 #include "content/chart_library.h"
 #include "core/settings.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 #include "ui/song_list.h"
 #include "ui/ui_kit.h"
 

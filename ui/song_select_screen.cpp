@@ -110,7 +110,7 @@ void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, c
                       const SongRecord& chart, Color tint1, const UiPalette& p) {
     const Rectangle& d = layout.detailPanel;
     // The format sits at the top right; the title leaves it room.
-    const float formatWidth = std::min(170.0f, std::max(d.width - 60, 0.0f));
+    const float formatWidth = std::min(170.0f, std::max(0.3f * (d.width - 60), 0.0f));
     drawTextAt(fitText(chart.title, dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY,
                static_cast<float>(dl.titleSize), p.text);
     const std::string artist = chart.artist.empty() ? std::string("Unknown artist") : chart.artist;
@@ -247,9 +247,10 @@ void drawMiniMap(const SongSelectDetailLayout& dl, const SongRecord& chart, Colo
     DrawRectangleRec(b, withAlpha255(p.panel, 107));
     DrawRectangleLinesEx(b, 1, withAlpha255(tint1, 107));
     const uint32_t h = songDisplayHash(chart);
+    // The dots keep to the band above the file name.
     for (int i = 0; i < 24; ++i) {
         const Vector2 centre{b.x + 18 + static_cast<float>(i) * (b.width - 36) / 23,
-                             b.y + 12 + 10 * static_cast<float>((h >> (i % 12)) & 3)};
+                             b.y + 9 + 7 * static_cast<float>((h >> (i % 12)) & 3)};
         DrawCircleV(centre, i % 3 == 0 ? 4.5f : 3.0f, withAlpha255(i % 2 == 0 ? tint0 : tint1, 209));
     }
     drawTextAt(fitText(chart.source.filename().string(), 15, b.width - 24), b.x + 12, b.y + 36, 15, p.textDim);
@@ -337,9 +338,7 @@ void drawSongSelectScreen(const SongSelectView& v, std::vector<UiRow>* rows) {
 
     drawListHeader(v, layout, p);
 
-    if (!chart) {
-        drawEmptyState(v, layout, p);
-    }
+    if (v.songList.empty()) drawEmptyState(v, layout, p);
     drawSongTiles(v, layout, p, rows);
     if (chart) {
         drawDetailHeader(v, layout, dl, *chart, tint1, p);

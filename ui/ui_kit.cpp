@@ -160,7 +160,10 @@ void drawSmallButton(Rectangle rect, std::string_view text, Color fill, Color bo
 void drawLabelValue(Rectangle rect, std::string_view label, std::string_view value, Color valueColor,
                     const UiPalette& palette) {
     drawTextAt(fitText(label, 14, rect.width), rect.x, rect.y, 14, palette.textDim);
-    drawTextAt(fitText(value, 23, rect.width), rect.x, rect.y + 22, 23, valueColor);
+    // A value too wide for its cell first shrinks a little (down to 16) so
+    // that figures such as "100.00%" stay whole; only then is it cut.
+    const int size = std::max(16, fitFontSize(value, 23, static_cast<int>(rect.width)));
+    drawTextAt(fitText(value, size, rect.width), rect.x, rect.y + 22, static_cast<float>(size), valueColor);
 }
 
 void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* texture, std::string_view name,

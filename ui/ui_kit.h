@@ -13,7 +13,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "engine/chart.h"
-#include "raylib.h"
+#include "platform/rl/raylib.h"
 
 namespace kestrove {
 
@@ -82,6 +82,7 @@ void drawPanel(Rectangle rect, Color fill, Color border);
 void drawButton(Rectangle rect, std::string_view title, std::string_view subLabel, Color fill, Color border,
                 Color textColor);
 void drawSmallButton(Rectangle rect, std::string_view text, Color fill, Color border, Color textColor);
+// Label at size 14 over a value at 23 (shrunk to 16, then cut, when too wide).
 void drawLabelValue(Rectangle rect, std::string_view label, std::string_view value, Color valueColor,
                     const UiPalette& palette);
 void drawAvatarBox(const UiPalette& palette, Rectangle rect, const Texture2D* texture, std::string_view name,

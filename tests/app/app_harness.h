@@ -195,22 +195,31 @@ struct AppHarness {
 
 namespace kestrove::test {
 
-// Presses each lane key of player one in the frame whose clock lands on the
-// lane's next note (events are read one frame before they act).
-inline void pressDueNotes(AppHarness& h) {
+// The lanes whose next note of player one lies at the clock of the frame
+// that input given now acts in: pushed events are read at the end of the
+// next frame and act one frame later (delay 1); state set straight into the
+// layer acts in the next frame (delay 0).
+inline std::vector<int> dueLanes(AppHarness& h, int delayFrames = 1) {
+    std::vector<int> lanes;
     const Match& match = h.app->match;
     const double dt = kTestFrameSeconds;
-    const double actsAt = match.clock + dt;
+    const double actsAt = match.clock + dt * delayFrames;
     for (int lane = 0; lane < 4; ++lane) {
         for (const Note& note : match.players[0].notes) {
             if (note.judged || static_cast<int>(note.lane) != lane) continue;
-            if (std::abs(note.time - actsAt) <= dt / 2 + 1e-9) {
-                const int key = h.app->settings.keyFor(danceAction(lane));
-                pushKey(key, true);
-                pushKey(key, false);
-            }
+            if (std::abs(note.time - actsAt) <= dt / 2 + 1e-9) lanes.push_back(lane);
             break;
         }
+    }
+    return lanes;
+}
+
+// Presses each lane key of player one in the frame that lands on its note.
+inline void pressDueNotes(AppHarness& h) {
+    for (int lane : dueLanes(h)) {
+        const int key = h.app->settings.keyFor(danceAction(lane));
+        pushKey(key, true);
+        pushKey(key, false);
     }
 }
 

@@ -2,8 +2,11 @@
 // real shell, headless.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/app_lifecycle.h"
 #include "app_harness.h"
+#include "platform/net/tcp_socket.h"
 #include "ui/performance_overlay.h"
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -111,6 +114,26 @@ TEST(AppStartup, ClosingTheWindowEndsTheLoopAndSavesTheStores) {
     for (const char* file : {"profiles.tsv", "maps.tsv", "scores.tsv"}) {
         EXPECT_TRUE(std::filesystem::exists(h.dataDir / file)) << file;
     }
+}
+
+TEST(AppShutdown, AHangingDownloadDoesNotHoldTheExit) {
+    // A server that takes the connection and never answers.
+    NetSocket server = netOpenTcpSocket();
+    ASSERT_TRUE(netBindAndListen(server, "127.0.0.1", 0, 4));
+    const std::string url = "https://127.0.0.1:" + std::to_string(netLocalPort(server));
+    setenv("KESTROVE_DOWNLOAD_URL", url.c_str(), 1);
+    AppHarness h;
+    h.writeSetupDone();
+    h.start();
+    unsetenv("KESTROVE_DOWNLOAD_URL");
+    h.app->update = UpdateState{"9.9.9", "/builds/kestrove-9.9.9.zip", true};
+    h.tap(KEY_U);
+    ASSERT_FALSE(h.app->jobs.jobs.empty()) << h.status();
+    const auto start = std::chrono::steady_clock::now();
+    h.stop();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);  // the download's own limits would hold it for 30 s and more
+    netClose(server);
 }
 
 }  // namespace

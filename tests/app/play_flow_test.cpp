@@ -4,6 +4,7 @@
 
 #include "app/end_of_play.h"
 #include "app_harness.h"
+#include "platform/rl/rl_input_state.h"
 #include "ui/results_screen.h"
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -42,6 +43,39 @@ TEST(PlayFlow, ASoloPlayIsScoredSavedAndFoundOnTheNextVisit) {
     EXPECT_GT(best[0].score, 900000);
     EXPECT_EQ(h.app->profiles.active().totalPlays, 1);
     EXPECT_TRUE(h.app->replays.loadLatestReplay(h.app->library.entries[0].id).has_value());
+}
+
+// Gamepad state is set straight into the layer between frames; the next frame reads it.
+void padTap(AppHarness& h, int button) {
+    rl::rlInputGamepadButton(button, true);
+    h.frame();
+    rl::rlInputGamepadButton(button, false);
+    h.frame();
+}
+
+TEST(PlayFlow, AGamepadAloneCarriesASoloPlayToItsResults) {
+    AppHarness h;
+    startWithSongs(h, {"Alpha"});
+    rl::rlInputGamepadConnected(true);
+    padTap(h, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    padTap(h, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+    ASSERT_EQ(h.screen(), Screen::Gameplay);
+    const int dpad[4] = {GAMEPAD_BUTTON_LEFT_FACE_LEFT, GAMEPAD_BUTTON_LEFT_FACE_DOWN, GAMEPAD_BUTTON_LEFT_FACE_UP,
+                         GAMEPAD_BUTTON_LEFT_FACE_RIGHT};
+    std::vector<int> held;
+    for (int i = 0; i < 1200 && h.screen() == Screen::Gameplay; ++i) {
+        for (int lane : held) rl::rlInputGamepadButton(dpad[lane], false);
+        held = dueLanes(h, 0);
+        for (int lane : held) rl::rlInputGamepadButton(dpad[lane], true);
+        h.frame();
+    }
+    ASSERT_EQ(h.screen(), Screen::Results);
+    EXPECT_EQ(h.app->match.players[0].maxCombo, 4);
+    EXPECT_EQ(h.status(), "Score and replay saved.");
+    padTap(h, GAMEPAD_BUTTON_RIGHT_FACE_LEFT);  // back
+    EXPECT_EQ(h.screen(), Screen::SongSelect);
+    rl::rlInputGamepadConnected(false);
 }
 
 TEST(PlayFlow, EscapeOnPauseResumesThePlayAndDoesNotPauseAgain) {

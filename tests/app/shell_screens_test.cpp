@@ -5,6 +5,7 @@
 #include "ui/first_run_setup.h"
 #include "ui/main_menu.h"
 #include "app_harness.h"
+#include "content/library_fixtures.h"
 #include "ui/song_select_layout.h"
 #include "content/replay_store.h"
 
@@ -219,6 +220,28 @@ TEST(SongSelectStep, ASingleDifficultyMakesLeftAndRightSortAndRowsMove) {
     EXPECT_EQ(h.app->songSelect.selectedSongRow, 1);
     h.tap(KEY_DOWN);
     EXPECT_EQ(h.app->songSelect.selectedSongRow, 0);
+}
+
+TEST(SongSelectStep, TwoDifficultiesMakeLeftAndRightChangeTheDifficulty) {
+    AppHarness h;
+    h.writeSetupDone();
+    const auto song = writeFile(h.temp.path / "song" / "duo.sm",
+                                smSong("Duo", {"Easy", "Hard"}));
+    h.start({song.string()});
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    h.tap(KEY_RIGHT);
+    EXPECT_EQ(h.app->songSelect.selectedDifficulty, 1);
+    EXPECT_EQ(h.status(), "Difficulty Hard");
+    h.run(3);  // the choice stays over the following frames
+    EXPECT_EQ(h.app->songSelect.selectedDifficulty, 1);
+    EXPECT_EQ(h.app->songSelect.songSortMode, 0);
+    h.tap(KEY_RIGHT);  // wraps round
+    EXPECT_EQ(h.status(), "Difficulty Easy");
+    h.tap(KEY_LEFT);
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::Gameplay);
+    EXPECT_EQ(h.app->currentSong->difficulty, "Hard");
 }
 
 TEST(SongSelectStep, TheFrameThatReopensSongSelectIgnoresSelectBackAndClicks) {

@@ -189,6 +189,36 @@ TEST_F(GameplayDraw, JudgementClusterMarkerFollowsTheOffsetAndTheHudSwitch) {
     EXPECT_FALSE(test::near(noFeedback, great, 40)) << test::describe(noFeedback);
 }
 
+// First column from `fromX` on whose pixel in row y is bright (the board's outline).
+int firstBrightX(const Frame& frame, int y, int fromX) {
+    for (int x = fromX; x < frame.width; ++x)
+        if (frame.at(x, y).r > 120) return x;
+    return -1;
+}
+
+// A burst shakes the whole playfield through the camera: at a clock where
+// sin(97 t) = 1 the board sits 3 px (3.2 rounded down by the pixel grid) right.
+TEST_F(GameplayDraw, BurstShakesTheBoard) {
+    Settings settings;
+    settings.showSideHud = settings.showBurstHud = false;  // nothing else bright left of the board
+    Match match;
+    match.setMode(MatchMode::Singleplayer);
+    match.clock = 1.5707963 / 97;
+    const Rectangle board = gameplayBoards(kWidth, kHeight, settings, match.mode).first;
+    const int row = static_cast<int>(board.y + board.height / 2);
+    const int from = static_cast<int>(board.x) - 20;
+    const int still = firstBrightX(drawFrame(match, settings), row, from);
+    HitEvent burst;
+    burst.burst = true;
+    match.hitEvents = {burst};
+    const int shaken = firstBrightX(drawFrame(match, settings), row, from);
+    ASSERT_GE(still, from);
+    EXPECT_GE(shaken - still, 3);
+    EXPECT_LE(shaken - still, 4);
+    settings.visualFeedback = false;
+    EXPECT_EQ(firstBrightX(drawFrame(match, settings), row, from), still);
+}
+
 TEST_F(GameplayDraw, EndBannerNamesTheWinnerByMode) {
     struct Case {
         MatchMode mode;

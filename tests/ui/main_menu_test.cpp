@@ -2,24 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/window_test_support.h"
+#include "layout_checks.h"
+#include "screen_test_support.h"
 
 namespace kestrove {
 namespace {
 
 using test::describe;
+using test::inside;
 using test::near;
-
-bool inside(Rectangle inner, Rectangle outer) {
-    return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
-           inner.x + inner.width <= outer.x + outer.width + 0.01f &&
-           inner.y + inner.height <= outer.y + outer.height + 0.01f;
-}
 
 TEST(MainMenu, ItemsLabelsAndActions) {
     const char* labels[] = {"Singleplayer Dance", "Bot Battle", "Multiplayer", "Tutorial",
@@ -132,20 +127,10 @@ TEST(SocialPanel, ClicksOnTheButtonEntriesLinesAndElsewhere) {
     }
 }
 
-void saveShot(const std::string& name) {
-    if (const char* dir = std::getenv("KESTROVE_SHOT_DIR")) {
-        TakeScreenshot((std::filesystem::path(dir) / name).string().c_str());
-    }
-}
-
 TEST(MainMenuScreen, DrawsTheMenuSetupAndOpenDropdownAtBothSizes) {
-    struct Size {
-        int width;
-        int height;
-        const char* shot;
-    };
-    for (const Size size : {Size{1920, 1080, "main_menu_1920.png"}, Size{1280, 720, "main_menu_1280.png"}}) {
-        ASSERT_TRUE(test::openTestWindow(size.width, size.height));
+    for (const test::WindowSize size : {test::WindowSize{1920, 1080}, test::WindowSize{1280, 720}}) {
+        const test::ScreenWindow window(size.width, size.height);
+        ASSERT_TRUE(window.ok);
         Settings settings;
         Profile profile;
         profile.displayName = "player";
@@ -154,19 +139,20 @@ TEST(MainMenuScreen, DrawsTheMenuSetupAndOpenDropdownAtBothSizes) {
         social.open = true;
         social.title = "Online Players";
         for (int i = 0; i < 8; ++i) social.lines.push_back("player" + std::to_string(i) + "  Skill 12.34  Elo 1010");
-        MainMenuView view{.settings = settings, .social = social};
+        OnlineAccount account;
+        account.loggedIn = true;
+        account.username = "ana";
+        account.level = 7;
+        account.rating = 1234;
+        account.elo = 1010;
+        MainMenuView view{.settings = settings, .account = account, .social = social};
         view.chartCount = 101;
         view.assetPackCount = 7;
         view.profile = &profile;
-        view.account = {true, "ana", 7, 1234, 1010, nullptr};
         view.selectedItem = 1;
         view.statusLine = "Loading online players...";
         std::vector<UiRow> rows;
-        BeginDrawing();
-        drawMainMenuScreen(view, &rows);
-        const test::Frame frame = test::readFrame();
-        saveShot(size.shot);
-        EndDrawing();
+        const test::Frame frame = test::renderFrame([&] { drawMainMenuScreen(view, &rows); }, "main_menu");
 
         const UiPalette p = uiPalette(settings);
         const MainMenuLayout layout = mainMenuScreenLayout(static_cast<float>(size.width), static_cast<float>(size.height));
@@ -185,7 +171,6 @@ TEST(MainMenuScreen, DrawsTheMenuSetupAndOpenDropdownAtBothSizes) {
         const Rectangle box = socialDropdownRect(static_cast<float>(size.width), 8);
         const Color under = frame.at(static_cast<int>(box.x + box.width - 8), static_cast<int>(box.y + 170));
         EXPECT_TRUE(near(under, p.panel, 3)) << describe(under);
-        CloseWindow();
     }
 }
 

@@ -65,6 +65,15 @@ Match battleMatch(MatchMode mode, int winner, bool setComplete) {
     return m;
 }
 
+TEST(ResultsTexts, GradeShrinksOnlyWhenTooWideForItsBox) {
+    for (const char* grade : {"D", "AA", "AAA++", "AAAA++", "AAAAA", "--"}) {
+        const int size = resultsGradeFontSize(grade);
+        EXPECT_EQ(size, MeasureText(grade, 48) > 164 ? 35 : 48) << grade;
+    }
+    EXPECT_EQ(resultsGradeFontSize("D"), 48);
+    EXPECT_EQ(resultsGradeFontSize("AAAAAAAAAA"), 35);
+}
+
 TEST(ResultsTexts, BannerChartLineAndButtons) {
     struct Case {
         MatchMode mode;

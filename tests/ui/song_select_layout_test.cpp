@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "layout_checks.h"
 #include "ui/song_select_text.h"
 
 namespace kestrove {
 namespace {
 
-bool inside(Rectangle inner, Rectangle outer) {
-    return inner.x >= outer.x - 0.01f && inner.y >= outer.y - 0.01f &&
-           inner.x + inner.width <= outer.x + outer.width + 0.01f &&
-           inner.y + inner.height <= outer.y + outer.height + 0.01f;
-}
-
-bool overlaps(Rectangle a, Rectangle b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using test::inside;
+using test::overlaps;
 
 void expectRect(Rectangle r, Rectangle want, const std::string& what) {
     EXPECT_NEAR(r.x, want.x, 0.01) << what;

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/window_test_support.h"
+#include "screen_test_support.h"
 #include "ui/song_select_layout.h"
 
 namespace kestrove {
 namespace {
 
 using test::describe;
+using test::anyNear;
 using test::near;
 
 // A library like a player's: 34 songs of one to five difficulties in a few packs.
@@ -49,13 +49,6 @@ ChartLibrary playerLibrary() {
     }
     ++library.generation;
     return library;
-}
-
-// Saves the frame when KESTROVE_SHOT_DIR names a folder (for a person to look at).
-void saveShot(const std::string& name) {
-    if (const char* dir = std::getenv("KESTROVE_SHOT_DIR")) {
-        TakeScreenshot((std::filesystem::path(dir) / name).string().c_str());
-    }
 }
 
 struct Scene {
@@ -101,25 +94,12 @@ struct Scene {
     }
 };
 
-bool anyPixelNear(const test::Frame& frame, Rectangle area, Color want, int tolerance) {
-    for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
-        for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
-            if (near(frame.at(x, y), want, tolerance)) return true;
-        }
-    }
-    return false;
-}
-
 // One frame at each common size: the selected tile carries its meter colour in
 // its stripe, the other tiles are dimmer, the detail panel shows the chart.
 TEST(SongSelectScreen, DrawsTheSelectedSongAndItsTilesAtBothSizes) {
-    struct Size {
-        int width;
-        int height;
-        const char* shot;
-    };
-    for (const Size size : {Size{1920, 1080, "song_select_1920.png"}, Size{1280, 720, "song_select_1280.png"}}) {
-        ASSERT_TRUE(test::openTestWindow(size.width, size.height));
+    for (const test::WindowSize size : {test::WindowSize{1920, 1080}, test::WindowSize{1280, 720}}) {
+        const test::ScreenWindow window(size.width, size.height);
+        ASSERT_TRUE(window.ok);
         Scene scene;
         const std::vector<int32_t>& list = filteredSongList(scene.library, scene.cache, "", 0);
         ASSERT_GE(list.size(), 30u);
@@ -133,11 +113,7 @@ TEST(SongSelectScreen, DrawsTheSelectedSongAndItsTilesAtBothSizes) {
         view.selectedDifficulty = difficultyPositionOf(scene.library, Scene::kShownChart, scene.cache);
         view.sortMode = 1;
         std::vector<UiRow> drawn;
-        BeginDrawing();
-        drawSongSelectScreen(view, &drawn);
-        const test::Frame frame = test::readFrame();
-        saveShot(size.shot);
-        EndDrawing();
+        const test::Frame frame = test::renderFrame([&] { drawSongSelectScreen(view, &drawn); }, "song_select");
 
         const SongSelectLayout layout = songSelectLayout(static_cast<float>(size.width), static_cast<float>(size.height));
         const UiPalette p = uiPalette(scene.settings);
@@ -160,13 +136,13 @@ TEST(SongSelectScreen, DrawsTheSelectedSongAndItsTilesAtBothSizes) {
         EXPECT_TRUE(near(frame.at(static_cast<int>(cell.x + 6), static_cast<int>(cell.y + 16)), p.accent, 6));
         // Title text lies in the detail header, in the text colour.
         const SongSelectDetailLayout dl = songSelectDetailLayout(layout, scene.settings);
-        EXPECT_TRUE(anyPixelNear(frame, {layout.detailPanel.x + 30, dl.titleY, 300, 30}, p.text, 30));
-        CloseWindow();
+        EXPECT_TRUE(anyNear(frame, {layout.detailPanel.x + 30, dl.titleY, 300, 30}, p.text, 30));
     }
 }
 
 TEST(SongSelectScreen, EmptyLibraryShowsTheImportHintAndNoTiles) {
-    ASSERT_TRUE(test::openTestWindow(1280, 720));
+    const test::ScreenWindow window(1280, 720);
+        ASSERT_TRUE(window.ok);
     Settings settings;
     const ChartLibrary library;
     const ReplayStore replays;
@@ -176,28 +152,23 @@ TEST(SongSelectScreen, EmptyLibraryShowsTheImportHintAndNoTiles) {
     view.searchFocused = true;
     view.lan = {LanRole::Host, true, LanStatus::Connected, "Peer 192.168.1.20 joined."};
     std::vector<UiRow> drawn;
-    BeginDrawing();
-    drawSongSelectScreen(view, &drawn);
-    const test::Frame frame = test::readFrame();
-    saveShot("song_select_empty_1280.png");
-    EndDrawing();
+    const test::Frame frame = test::renderFrame([&] { drawSongSelectScreen(view, &drawn); }, "song_select_empty");
     EXPECT_TRUE(drawn.empty());
     const SongSelectLayout layout = songSelectLayout(1280, 720);
     const UiPalette p = uiPalette(settings);
     const Rectangle& d = layout.detailPanel;
-    EXPECT_TRUE(anyPixelNear(frame, {d.x + 30, d.y + 42, 320, 32}, p.text, 30));
+    EXPECT_TRUE(anyNear(frame, {d.x + 30, d.y + 42, 320, 32}, p.text, 30));
     // The focused search field has the accent border; no tile is drawn in the list.
     const Rectangle& h = layout.listHeader;
-    EXPECT_TRUE(anyPixelNear(frame, {h.x + 20, h.y - 3, 40, 6}, p.accent, 20));  // outlines lie outside the box
+    EXPECT_TRUE(anyNear(frame, {h.x + 20, h.y - 3, 40, 6}, p.accent, 20));  // outlines lie outside the box
     const Rectangle tileArea = songSelectTileRect(layout, 0, true);
-    EXPECT_FALSE(anyPixelNear(frame, {tileArea.x + 1, tileArea.y + 10, 6, 30}, p.accentAlt, 40));
+    EXPECT_FALSE(anyNear(frame, {tileArea.x + 1, tileArea.y + 10, 6, 30}, p.accentAlt, 40));
     // The LAN line sits between the list and the footer, in the connected colour.
-    EXPECT_TRUE(anyPixelNear(frame, {layout.listPanel.x + 4, layout.listPanel.y + layout.listPanel.height + 2, 200, 15},
+    EXPECT_TRUE(anyNear(frame, {layout.listPanel.x + 4, layout.listPanel.y + layout.listPanel.height + 2, 200, 15},
                              p.accentAlt, 50));
     EXPECT_LE(layout.listPanel.y + layout.listPanel.height + 2 + 15, layout.footer.y);
     EXPECT_EQ(songSelectTitle(MatchMode::BotBattle, LanRole::Host), "LAN Host - Song Select - Bot Battle");
     EXPECT_EQ(songSelectTitle(MatchMode::Singleplayer, LanRole::None), "Song Select - Singleplayer Dance");
-    CloseWindow();
 }
 
 }  // namespace

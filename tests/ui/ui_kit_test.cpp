@@ -413,6 +413,9 @@ TEST_F(UiKitDrawing, ButtonTextStaysInsideItsButton) {
     drawSmallButton({20, 80, 90, 28}, "OK", fill, border, ink);
     drawButton({200, 20, 200, 80}, "Play", "Solo dance", fill, border, ink);
     drawLabelValue({200, 140, 120, 50}, "Percent", "99.99999999999999%", ink, uiPaletteForTheme(0));
+    const std::string full = "100.00%";
+    const float tight = static_cast<float>(MeasureText(full.c_str(), 23) - 4);
+    drawLabelValue({200, 200, tight, 50}, "Percent", full, ink, uiPaletteForTheme(0));
     const test::Frame f = test::readFrame();
     EndDrawing();
     EXPECT_TRUE(inkIn(f, {24, 24, 82, 20})) << "caption drawn";
@@ -422,6 +425,11 @@ TEST_F(UiKitDrawing, ButtonTextStaysInsideItsButton) {
     EXPECT_TRUE(inkIn(f, {208, 28, 184, 24})) << "title";
     EXPECT_TRUE(inkIn(f, {208, 52, 184, 24})) << "sub-label";
     EXPECT_FALSE(inkIn(f, {320, 160, 60, 30})) << "value cut to the cell width";
+    // A value a little too wide shrinks and stays inside its cell.
+    EXPECT_TRUE(inkIn(f, {200 + tight - 14, 222, 14, 22}));
+    EXPECT_FALSE(inkIn(f, {200 + tight + 1, 222, 20, 22}));
+    EXPECT_EQ(fitText(full, fitFontSize(full, 23, static_cast<int>(tight)), tight), full)
+        << "one point smaller fits whole, so nothing is cut";
 }
 
 TEST_F(UiKitDrawing, AvatarBoxShowsTheUpperCaseInitialOrAQuestionMark) {

@@ -1,0 +1,233 @@
+// Frame cost of the real shell, headless on generated data: start-up to the
+// first drawn frame with a 100,000-row library; song select with 50,000
+// charts while a five-letter search is typed, the sort changed and the list
+// scrolled (and the song-list update of one keystroke on its own); gameplay
+// solo and battle of the sample chart under autoplay; results. Prints per
+// screen the mean, p99 and worst frame time and the drawing thread's CPU per
+// frame (the shell draws on its main thread).
+// Usage: frame_bench [--sample CHART] [--frames N] [--size WxH]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app_lifecycle.h"
+#include "app/frame_loop.h"
+#include "app/song_select_flow.h"
+#include "platform/rl/raylib.h"
+#include "platform/rl/rl_input_state.h"
+#include "platform/rl/rl_renderer.h"
+
+namespace {
+
+using namespace kestrove;
+namespace fs = std::filesystem;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A data folder whose library lists `rows` charts (files that need not exist).
+void writeLibrary(const fs::path& dataDir, int rows) {
+    static const char* const words[] = {"neon", "lantern", "river", "storm", "echo", "violet", "ember", "drift",
+                                        "solar", "pulse", "quartz", "harbor", "mirage", "cinder", "glacier", "nova"};
+    ChartLibrary library;
+    library.open(dataDir);
+    library.entries.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        SongRecord row;
+        row.id = "bench" + std::to_string(i);
+        row.title = std::string(words[i % 16]) + " " + words[(i / 16) % 16] + " " + std::to_string(i / 4);
+        row.artist = std::string("Artist ") + words[(i / 7) % 16];
+        row.difficulty = i % 4 == 0 ? "Easy" : i % 4 == 1 ? "Medium" : i % 4 == 2 ? "Hard" : "Challenge";
+        row.meter = 1 + i % 14;
+        row.format = i % 3 == 0 ? "osu!mania" : "StepMania";
+        row.source = dataDir / "songs" / std::to_string(i / 4) / "song.sm";
+        row.chartIndex = i % 4;
+        row.minBpm = row.maxBpm = 120 + i % 80;
+        library.entries.push_back(row);
+    }
+    library.sortEntries();
+    library.save();
+    std::ofstream(dataDir / "settings.ini") << "setupComplete=1\n";
+}
+
+struct Figures {
+    std::vector<double> frameMs;
+    double cpuMs = 0;
+};
+
+double measureFrame(AppState& app, Figures& f) {
+    const double cpu0 = threadCpuMs();
+    const double wall0 = nowMs();
+    runFrame(app);
+    rl::finishDrawing();
+    const double wall = nowMs() - wall0;
+    f.frameMs.push_back(wall);
+    f.cpuMs += threadCpuMs() - cpu0;
+    return wall;
+}
+
+void print(const char* screen, const Figures& f) {
+    if (f.frameMs.empty()) return;
+    std::vector<double> sorted = f.frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double n = static_cast<double>(sorted.size());
+    double total = 0;
+    for (double ms : sorted) total += ms;
+    const double p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * n))];
+    std::printf("%s %dx%d (%s), %zu frames: mean %.2f ms, p99 %.2f ms, worst %.2f ms; drawing-thread CPU %.2f ms/frame\n",
+                screen, GetScreenWidth(), GetScreenHeight(), rl::rendererName(), sorted.size(), total / n, p99,
+                sorted.back(), f.cpuMs / n);
+}
+
+// Input set straight into the layer's state between frames, read by the next one.
+void pressKey(int key) { rl::rlInputKey(key, true); }
+void releaseKey(int key) { rl::rlInputKey(key, false); }
+
+StartOptions benchOptions(const fs::path& dataDir, int width, int height) {
+    StartOptions options;
+    options.dataDir = dataDir;
+    options.hiddenWindow = true;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.versionCheck = false;
+    options.fixedFrameSeconds = 1.0f / 60.0f;
+    return options;
+}
+
+void benchStartUp(const fs::path& root, int width, int height) {
+    const fs::path dataDir = root / "startup";
+    writeLibrary(dataDir, 100000);
+    const char* argv[] = {"frame_bench"};
+    AppState app;
+    const double t0 = nowMs();
+    startUp(app, 1, argv, benchOptions(dataDir, width, height));
+    SetTargetFPS(0);
+    Figures first;
+    measureFrame(app, first);
+    std::printf("start-up to the first drawn frame, %zu library rows: %.0f ms\n", app.library.entries.size(),
+                nowMs() - t0);
+    shutDown(app);
+}
+
+void benchSongSelect(const fs::path& root, int width, int height, int frames) {
+    const fs::path dataDir = root / "songselect";
+    writeLibrary(dataDir, 50000);
+    const char* argv[] = {"frame_bench"};
+    AppState app;
+    startUp(app, 1, argv, benchOptions(dataDir, width, height));
+    SetTargetFPS(0);
+    app.screen = Screen::SongSelect;
+    app.songSelectReopened = true;
+    Figures f;
+    for (int i = 0; i < 30; ++i) measureFrame(app, f);
+    f = Figures{};
+    // The search: open it, five letters, one every 6 frames; then close it.
+    pressKey(KEY_SLASH);
+    measureFrame(app, f);
+    releaseKey(KEY_SLASH);
+    for (char c : std::string("storm")) {
+        rl::rlInputChar(c);
+        for (int i = 0; i < 6; ++i) measureFrame(app, f);
+    }
+    pressKey(KEY_SLASH);
+    measureFrame(app, f);
+    releaseKey(KEY_SLASH);
+    print("song select 50,000 charts, typing a five-letter search", f);
+    Figures sort;
+    for (int i = 0; i < 4; ++i) {
+        pressKey(KEY_RIGHT);
+        measureFrame(app, sort);
+        releaseKey(KEY_RIGHT);
+        for (int k = 0; k < 5; ++k) measureFrame(app, sort);
+    }
+    print("song select 50,000 charts, changing the sort", sort);
+    app.songSelect.songSearchQuery.clear();
+    app.songSelectCache.listDirty = true;
+    Figures scroll;
+    for (int i = 0; i < frames; ++i) {
+        rl::rlInputMouseWheel(i % 40 < 20 ? -1.0f : 1.0f);
+        measureFrame(app, scroll);
+    }
+    print("song select 50,000 charts, scrolling", scroll);
+    // The list model alone, one keystroke at a time.
+    std::string query;
+    double worst = 0, total = 0;
+    for (char c : std::string("storm")) {
+        query.push_back(c);
+        const double t0 = nowMs();
+        filteredSongList(app.library, app.songSelectCache, query, app.songSelect.songSortMode);
+        const double ms = nowMs() - t0;
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    std::printf("song-list update per keystroke at 50,000 charts: mean %.3f ms, worst %.3f ms\n", total / 5, worst);
+    shutDown(app);
+}
+
+void benchPlay(const fs::path& root, const std::string& sample, MatchMode mode, int width, int height, int frames) {
+    const fs::path dataDir = root / (mode == MatchMode::Singleplayer ? "solo" : "battle");
+    fs::create_directories(dataDir);
+    std::ofstream(dataDir / "settings.ini") << "setupComplete=1\nautoplay=1\n";
+    const char* argv[] = {"frame_bench", sample.c_str()};
+    AppState app;
+    startUp(app, 2, argv, benchOptions(dataDir, width, height));
+    SetTargetFPS(0);
+    if (app.library.entries.empty()) {
+        std::printf("%s: the sample chart %s gave no chart\n", mode == MatchMode::Singleplayer ? "solo" : "battle",
+                    sample.c_str());
+        shutDown(app);
+        return;
+    }
+    app.playMode = mode;
+    app.screen = Screen::SongSelect;
+    startSelectedChart(app);
+    Figures play;
+    for (int i = 0; i < frames && app.screen == Screen::Gameplay; ++i) measureFrame(app, play);
+    print(mode == MatchMode::Singleplayer ? "gameplay solo" : "gameplay battle", play);
+    if (mode == MatchMode::BotBattle) {
+        while (app.screen == Screen::Gameplay) runFrame(app);
+        Figures results;
+        for (int i = 0; i < frames && app.screen == Screen::Results; ++i) measureFrame(app, results);
+        print("results", results);
+    }
+    shutDown(app);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 600;
+    int width = 1920;
+    int height = 1080;
+    std::string sample = "samples/lantern-run/lantern-run.sm";
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--sample") == 0) sample = argv[i + 1];
+        if (std::strcmp(argv[i], "--size") == 0) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    }
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const fs::path root = fs::temp_directory_path() / ("kestrove-frame-bench-" + std::to_string(getpid()));
+    benchStartUp(root, width, height);
+    benchSongSelect(root, width, height, frames);
+    benchPlay(root, sample, MatchMode::Singleplayer, width, height, frames);
+    benchPlay(root, sample, MatchMode::BotBattle, width, height, frames);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

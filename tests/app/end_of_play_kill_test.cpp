@@ -1,0 +1,117 @@
+// The end of a solo play killed at seeded moments while it saves: every store
+// must still load, each with its old or its new content.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+#include "app/end_of_play.h"
+#include "app/play_start.h"
+#include "app_harness.h"
+
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace kestrove::test {
+namespace {
+
+constexpr int kKills = 300;
+
+void dieNow(int) {
+    signal(SIGKILL, SIG_DFL);
+    kill(getpid(), SIGKILL);
+}
+
+// A shell state whose solo play has just ended, cleared, with a recording.
+void prepareEndedPlay(AppState& app, const std::filesystem::path& dataDir) {
+    app.dataDir = dataDir;
+    app.settingsPath = dataDir / "settings.ini";
+    app.profiles.load(dataDir, "player");
+    app.library.open(dataDir);
+    app.replays.open(dataDir);
+    const SongRecord song = app.library.entries.at(0);
+    std::string status;
+    ASSERT_TRUE(playSelectedChart(app.match, app.audio, app.settings, app.library, song, MatchMode::Singleplayer,
+                                  status));
+    app.currentSong = song;
+    app.screen = Screen::Gameplay;
+    app.replays.beginRecording(song.id, song.title, MatchMode::Singleplayer);
+    for (int i = 0; i < 200; ++i) app.replays.recordInput(0, static_cast<Direction>(i % 4), NoteKind::Dance, i * 0.05);
+    app.match.players[0].score = 812345;
+    app.match.players[0].maxCombo = 4;
+    app.match.roundWinner = 1;
+}
+
+struct StoreCounts {
+    size_t scores = 0;
+    int plays = 0;
+    size_t replays = 0;
+};
+
+StoreCounts loadStores(const std::filesystem::path& dataDir) {
+    StoreCounts counts;
+    ChartLibrary library;
+    EXPECT_TRUE(library.open(dataDir));
+    EXPECT_EQ(library.entries.size(), 1u);
+    counts.scores = library.scores.size();
+    ProfileStore profiles;
+    profiles.load(dataDir, "player");
+    counts.plays = profiles.active().totalPlays;
+    ReplayStore replays;
+    replays.open(dataDir);
+    counts.replays = replays.replays.size();
+    for (const Replay& replay : replays.replays) {
+        EXPECT_TRUE(replays.readReplayFile(replay).has_value()) << replay.file;
+    }
+    return counts;
+}
+
+TEST(EndOfPlayKill, AKillDuringTheSavesLeavesEveryStoreOldOrNew) {
+    TempDir temp;
+    const auto dataDir = temp.path / "data";
+    {
+        ChartLibrary library;
+        library.open(dataDir);
+        library.importPath(writeFile(temp.path / "song" / "a.sm", shortSong("Alpha")));
+    }
+    std::mt19937 random(1109u);
+    StoreCounts before = loadStores(dataDir);
+    int finished = 0;
+    int killedPartway = 0;  // killed after some of the stores had their new content
+    for (int attempt = 0; attempt < kKills; ++attempt) {
+        const long delayMicros = 1 + static_cast<long>(random() % 3000);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AppState app;
+            prepareEndedPlay(app, dataDir);
+            signal(SIGALRM, dieNow);
+            itimerval timer{};
+            timer.it_value.tv_usec = delayMicros;
+            setitimer(ITIMER_REAL, &timer, nullptr);
+            finishPlay(app);
+            _exit(app.statusLine == "Score and replay saved." ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (!killed) ++finished;
+        const StoreCounts after = loadStores(dataDir);
+        EXPECT_TRUE(after.scores == before.scores || after.scores == before.scores + 1) << attempt;
+        EXPECT_TRUE(after.plays == before.plays || after.plays == before.plays + 1) << attempt;
+        EXPECT_TRUE(after.replays == before.replays || after.replays == before.replays + 1) << attempt;
+        const int changed = (after.scores != before.scores) + (after.plays != before.plays) +
+                            (after.replays != before.replays);
+        if (killed && changed > 0 && changed < 3) ++killedPartway;
+        before = after;
+    }
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(killedPartway, 0);
+}
+
+}  // namespace
+}  // namespace kestrove::test
