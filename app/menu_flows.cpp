@@ -69,8 +69,7 @@ bool clickSocialPanel(AppState& app, Vector2 point) {
             const SocialList list = hit.click == SocialClick::OnlinePlayers ? SocialList::OnlinePlayers
                                     : hit.click == SocialClick::Friends     ? SocialList::Friends
                                                                             : SocialList::Rankings;
-            requestSocialList(list, social, app.statusLine, app.jobs, app.account.loggedIn, app.account.token,
-                              app.services.backend);
+            requestSocialList(list, social, app.statusLine, app.jobs, app.account, app.services);
             app.audio.playMenu();
             return true;
         }

@@ -24,17 +24,11 @@ void drawFirstRun(AppState& app) {
 }
 
 void drawMainMenu(AppState& app) {
-    SocialPanelAccount account;
-    account.loggedIn = app.account.loggedIn;
-    account.username = app.account.loggedIn ? app.account.username : app.settings.username;
-    account.level = app.account.level;
-    account.rating = app.account.rating;
-    account.elo = app.account.elo;
-    account.avatar = IsTextureValid(app.playerOneAvatar.texture) ? &app.playerOneAvatar.texture : nullptr;
+    const Texture2D* avatar = IsTextureValid(app.playerOneAvatar.texture) ? &app.playerOneAvatar.texture : nullptr;
     const Profile* profile = app.profiles.profiles.empty() ? nullptr : &app.profiles.active();
-    MainMenuView view{app.settings,  static_cast<int>(app.library.entries.size()),
-                      static_cast<int>(app.assets.packs.size()), profile, account, app.social, app.mainMenuItem,
-                      app.statusLine};
+    MainMenuView view{app.settings, static_cast<int>(app.library.entries.size()),
+                      static_cast<int>(app.assets.packs.size()), profile, app.account, avatar, app.social,
+                      app.mainMenuItem, app.statusLine};
     drawMainMenuScreen(view);
 }
 

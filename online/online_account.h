@@ -10,7 +10,6 @@
 #include "content/profile_store.h"
 #include "online/online_jobs.h"
 #include "online/online_services.h"
-#include "online/social_dropdown.h"  // SocialPanelState, which the login fills with its summary
 
 namespace kestrove {
 
@@ -36,6 +35,14 @@ struct OnlineAccount {
     // keeps the old one) and a non-empty avatar address of an ok result.
     // A failed result changes nothing; login state, name and token never.
     void applyResult(const OnlineResult& result);
+};
+
+// The main menu's social panel, which the login fills with its summary.
+struct SocialPanelState {
+    bool open = false;
+    std::string title = "Social";
+    std::vector<std::string> lines = {"Login to see friends.", "Online features unlock after login."};
+    int32_t scroll = 0;
 };
 
 // "name  Lv 3  Skill 12.50  Elo 1040".
