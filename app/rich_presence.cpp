@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/song_select_flow.h"
 #include "presence/presence_text.h"
-#include "ui/hub_tabs.h"
+#include "ui/hub_overlay.h"
 #include "ui/results_screen.h"
 
 namespace kestrove {

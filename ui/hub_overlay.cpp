@@ -1,4 +1,4 @@
-#include "ui/hub_tabs.h"
+#include "ui/hub_overlay.h"
 
 #include <array>
 
