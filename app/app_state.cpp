@@ -8,7 +8,7 @@ float frameSeconds(const AppState& app) { return app.fixedFrameSeconds ? *app.fi
 
 PlayKind currentPlayKind(const AppState& app) {
     if (app.replayPlaybackActive && app.playbackReplay) return PlayKind::Replay;
-    if (app.onlineMatchActive) return PlayKind::Online;
+    if (app.onlineLobby.onlineMatch) return PlayKind::Online;
     if (app.lanMatchActive) return PlayKind::Lan;
     switch (app.match.mode) {
         case MatchMode::BotBattle: return PlayKind::BotBattle;

@@ -23,9 +23,11 @@
 #include "engine/match.h"
 #include "lan/lan_chart_gate.h"
 #include "lan/lan_connection.h"
+#include "online/avatars.h"
 #include "online/online_account.h"
 #include "online/online_hub.h"
 #include "online/online_jobs.h"
+#include "online/online_lobby.h"
 #include "online/online_services.h"
 #include "online/update_check.h"
 #include "presence/presence_client.h"
@@ -83,7 +85,6 @@ struct AppState {
 
     std::string statusLine = kFirstStatusLine;
     Screen screen = Screen::FirstRunSetup;
-    bool onlineMatchActive = false;
     bool lanMatchActive = false;
     bool replayPlaybackActive = false;
     int lanLocalSide = 0;
@@ -113,6 +114,15 @@ struct AppState {
     int mainMenuItem = 0;
     SocialPanelState social;  // the main menu's account button and dropdown
     int firstRunRow = 0;
+    // Versus screens: the online lobby with its avatars, the multiplayer
+    // menu's row, the LAN join form's host text and the account form.
+    OnlineLobbyState onlineLobby;
+    AvatarTextures avatars;
+    int multiplayerRow = 0;
+    std::string lanJoinHost;
+    int accountRow = 0;
+    std::string accountPassword;  // memory only
+    std::string avatarPath;
     LibraryScanJob libraryScan;  // first setup's background scan of song folders
     // Set by the main menu's Quit: the frame loop ends after drawing this frame.
     bool quitRequested = false;

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "app/play_start.h"
+#include "online/online_match_play.h"
 #include "online/score_upload.h"
 #include "ui/pause_menu.h"
 #include "ui/results_screen.h"
@@ -62,7 +64,8 @@ void finishSoloPlay(AppState& app) {
 }
 
 void finishBattlePlay(AppState& app, PlayKind kind) {
-    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.lanLocalSide, kind == PlayKind::Online, 1};
+    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.lanLocalSide, kind == PlayKind::Online,
+                            ownSlotNumber(app.onlineLobby)};
     const int side = versusLocalSide(end);
     const PlayerState& local = app.match.players[static_cast<size_t>(side)];
     const bool noSave = versusAutoplayCounts(app.settings.autoplay, end);
@@ -124,7 +127,7 @@ std::string soloSaveStatus(bool cleared, bool scoreSaved, bool profileSaved, boo
 
 bool canContinue(AppState& app) {
     return app.currentSong.has_value() && !app.startedByOnlineMatch && !app.lanMatchActive &&
-           !app.onlineMatchActive && app.lan.role() != LanRole::Client;
+           !app.onlineLobby.onlineMatch && app.lan.role() != LanRole::Client;
 }
 
 void finishPlay(AppState& app) {
@@ -135,6 +138,7 @@ void finishPlay(AppState& app) {
         app.statusLine = "Replay complete.";
     } else if (app.match.mode != MatchMode::Singleplayer) {
         finishBattlePlay(app, kind);
+        if (kind == PlayKind::Online) app.statusLine += finishOnlinePlay(app);
     }
     app.replayPlaybackActive = false;
     app.resultsRow = 0;
@@ -164,13 +168,14 @@ void quitMatch(AppState& app, const std::string& message) {
     clearPlayback(app);
     app.quitConfirmOpen = false;
     leaveNetworkPlay(app);
+    leaveOnlinePlay(app);
     app.screen = Screen::MainMenu;
     app.statusLine = message;
     app.audio.playMenu();
 }
 
 void stepPause(AppState& app) {
-    if (!canPause(app.match.mode, app.lanMatchActive, app.onlineMatchActive)) {
+    if (!canPause(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch)) {
         app.audio.resumeMusic();
         app.screen = Screen::Gameplay;
         app.statusLine = "Pause is disabled in bot battles and multiplayer.";

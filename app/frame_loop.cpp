@@ -7,6 +7,7 @@
 #include "app/lan_flow.h"
 #include "app/menu_flows.h"
 #include "app/rich_presence.h"
+#include "app/online_flow.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
 #include "core/text.h"
@@ -61,6 +62,10 @@ void stepScreen(AppState& app) {
         case Screen::Gameplay: stepGameplay(app); break;
         case Screen::Pause: stepPause(app); break;
         case Screen::Results: stepResults(app); break;
+        case Screen::MultiplayerMenu: stepMultiplayerMenu(app); break;
+        case Screen::LanJoin: stepLanJoin(app); break;
+        case Screen::OnlineLobby: stepOnlineLobby(app); break;
+        case Screen::Account: stepAccount(app); break;
         default: stepUnbuiltScreen(app); break;
     }
 }
@@ -68,7 +73,10 @@ void stepScreen(AppState& app) {
 }  // namespace
 
 void handleDroppedPath(AppState& app, const std::filesystem::path& path) {
-    if (pathExtensionLower(path) == ".kvr") {
+    if (app.screen == Screen::Account && isImagePath(path)) {
+        app.avatarPath = path.string();
+        app.statusLine = "Avatar image selected.";
+    } else if (pathExtensionLower(path) == ".kvr") {
         std::string message;
         const std::optional<Replay> replay = app.replays.importReplay(path, &message);
         app.statusLine = replay ? "Replay imported: " + replay->chartTitle : message;
@@ -94,6 +102,7 @@ bool runFrame(AppState& app) {
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
+    stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);
         if (chart >= 0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/end_of_play.h"
+#include "app/online_flow.h"
 #include "app/menu_input.h"
 #include "app/music_sync.h"
 #include "app/play_clock.h"
@@ -68,7 +69,9 @@ void burstIfPressed(AppState& app, InputAction action, int side) {
 }
 
 void feedInput(AppState& app) {
-    if (app.replayPlaybackActive && app.playbackReplay) {
+    if (onlinePlayRuns(app)) {
+        feedOnlineInput(app);
+    } else if (app.replayPlaybackActive && app.playbackReplay) {
         feedReplayInputs(app.match, app.audio, app.playbackReplay->inputs, app.playbackNextInput, app.match.clock);
     } else if (lanMatchConnected(app)) {
         const int side = app.lanLocalSide;
@@ -91,7 +94,9 @@ void feedInput(AppState& app) {
 }
 
 void feedHolds(AppState& app) {
-    if (app.replayPlaybackActive && app.playbackReplay) {
+    if (onlinePlayRuns(app)) {
+        feedOnlineHolds(app);
+    } else if (app.replayPlaybackActive && app.playbackReplay) {
         feedAllLanesHeld(app.match, 0);
     } else if (lanMatchConnected(app)) {
         feedHeldLanes(app.match, app.settings, app.lanLocalSide);
@@ -120,6 +125,10 @@ void skipIntroIfAsked(AppState& app) {
     const bool clicked = IsMouseButtonPressed(MOUSE_BUTTON_LEFT) &&
                          CheckCollisionPointRec(GetMousePosition(), skipIntroButtonRect());
     if (!app.settings.actionPressed(InputAction::SkipIntro) && !clicked) return;
+    if (onlinePlayRuns(app)) {
+        pressOnlineSkip(app);
+        return;
+    }
     if (app.lanMatchActive || !canSkipIntro(app.match)) return;
     app.match.skipForwardTo(introSkipTarget(app.match));
     app.audio.resyncMusic(app.match);
@@ -147,7 +156,7 @@ void stepGameplay(AppState& app) {
     const bool dialogKeptInput = stepQuitConfirm(app);
     if (app.screen != Screen::Gameplay) return;
     if (!dialogKeptInput && app.settings.actionPressed(InputAction::MenuBack)) {
-        if (canPause(app.match.mode, app.lanMatchActive, app.onlineMatchActive)) {
+        if (canPause(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch)) {
             app.audio.pauseMusic();
             app.pauseRow = 0;
             app.screen = Screen::Pause;
@@ -160,7 +169,7 @@ void stepGameplay(AppState& app) {
         }
         return;
     }
-    if (!app.lanMatchActive && !app.onlineMatchActive && app.settings.actionPressed(InputAction::Restart)) {
+    if (!app.lanMatchActive && !app.onlineLobby.onlineMatch && app.settings.actionPressed(InputAction::Restart)) {
         restartSong(app);
     }
     skipIntroIfAsked(app);

@@ -1,6 +1,7 @@
 #include "app/menu_flows.h"
 
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "content/data_folder.h"
 #include "platform/rl/raylib.h"
 #include "ui/first_run_setup.h"
@@ -31,7 +32,7 @@ void activateMainMenuItem(AppState& app, int item) {
     switch (mainMenuItemAction(item)) {
         case MainMenuAction::PlaySingle: openSongSelect(app, MatchMode::Singleplayer); break;
         case MainMenuAction::PlayBotBattle: openSongSelect(app, MatchMode::BotBattle); break;
-        case MainMenuAction::Multiplayer: refuseUnbuilt(app, Screen::MultiplayerMenu); break;
+        case MainMenuAction::Multiplayer: openMultiplayerMenu(app); break;
         case MainMenuAction::Tutorial: refuseUnbuilt(app, Screen::Tutorial); break;
         case MainMenuAction::SongCollections: refuseUnbuilt(app, Screen::SongCollections); break;
         case MainMenuAction::Assets: refuseUnbuilt(app, Screen::Assets); break;
@@ -60,8 +61,7 @@ bool clickSocialPanel(AppState& app, Vector2 point) {
             app.audio.playMenu();
             return true;
         case SocialClick::Account:
-            social.open = false;
-            refuseUnbuilt(app, Screen::Account);
+            openAccountScreen(app);
             return true;
         case SocialClick::OnlinePlayers:
         case SocialClick::Friends:

@@ -58,7 +58,7 @@ void setScreenTexts(PresenceActivity& activity, AppState& app, const PresenceLob
             const int32_t index = selectedSongChartIndex(app);
             if (index >= 0 && static_cast<size_t>(index) < app.library.entries.size()) {
                 activity.details =
-                    cut("Selecting " + presenceModeName(app.playMode, app.lanMatchActive, app.onlineMatchActive));
+                    cut("Selecting " + presenceModeName(app.playMode, app.lanMatchActive, app.onlineLobby.onlineMatch));
                 activity.state = presenceChartLine(app.library.entries[static_cast<size_t>(index)]);
             } else if (app.library.entries.empty()) {
                 texts("Song Select", "No charts imported yet");
@@ -76,9 +76,9 @@ void setScreenTexts(PresenceActivity& activity, AppState& app, const PresenceLob
         case Screen::Tutorial: texts("Tutorial", "Learning Kestrove"); break;
         case Screen::Gameplay:
             activity.details = playChartLine(app);
-            activity.state = cut(presenceModeName(app.match.mode, app.lanMatchActive, app.onlineMatchActive));
+            activity.state = cut(presenceModeName(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch));
             setPresencePlayTimes(activity, app.richPresence, app.richPresence.wallSeconds(), app.match);
-            if (app.onlineMatchActive) setPresenceParty(lobby.matchId, activity, lobby.playerOne, lobby.playerTwo);
+            if (app.onlineLobby.onlineMatch) setPresenceParty(lobby.matchId, activity, lobby.playerOne, lobby.playerTwo);
             break;
         case Screen::Pause:
             activity.details = "Paused";
@@ -153,8 +153,9 @@ PresenceActivity richPresenceActivity(AppState& app, const PresenceLobbyView& lo
 }
 
 void updateRichPresence(AppState& app) {
-    // This build keeps no online lobby, so there is no party to show yet.
-    app.presence.update(richPresenceActivity(app, PresenceLobbyView{}));
+    const OnlineLobbyState& lobby = app.onlineLobby;
+    app.presence.update(
+        richPresenceActivity(app, PresenceLobbyView{lobby.matchId, lobby.playerOne, lobby.playerTwo, lobby.chartTitle}));
 }
 
 }  // namespace kestrove

@@ -18,6 +18,10 @@ bool isScreenBuilt(Screen screen) {
         case Screen::Gameplay:
         case Screen::Pause:
         case Screen::Results:
+        case Screen::MultiplayerMenu:
+        case Screen::OnlineLobby:
+        case Screen::Account:
+        case Screen::LanJoin:
             return true;
         default:
             return false;

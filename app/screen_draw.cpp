@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/end_of_play.h"
+#include "app/online_flow.h"
 #include "app/song_select_flow.h"
 #include "platform/rl/raylib.h"
 #include "ui/first_run_setup.h"
@@ -80,11 +81,14 @@ void drawCurrentScreen(AppState& app) {
         case Screen::Gameplay:
             drawGameplayFrame(app);
             if (app.quitConfirmOpen) drawQuitConfirm(app.settings, app.match, app.quitConfirmRow, app.statusLine);
+            else if (app.onlineLobby.onlineMatch) drawOnlinePlayOverlay(app);
             else if (!app.lanMatchActive) drawSkipIntroHint(app.settings, app.match);
             break;
         case Screen::Pause: drawPause(app); break;
         case Screen::Results: drawResults(app); break;
-        default: drawBackdrop(app.settings, screenTitle(app.screen), app.statusLine); break;
+        default:
+            if (!drawVersusScreen(app)) drawBackdrop(app.settings, screenTitle(app.screen), app.statusLine);
+            break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/lan_flow.h"
 #include "app/menu_input.h"
+#include "app/online_flow.h"
 #include "app/play_start.h"
 #include "ui/quick_mods.h"
 #include "ui/song_select_layout.h"
@@ -94,6 +95,10 @@ void startReplayOfSelection(AppState& app) {
 }
 
 void leaveSongSelect(AppState& app) {
+    if (songSelectServesLobby(app)) {
+        returnToOnlineLobby(app);
+        return;
+    }
     if (app.lan.role() != LanRole::None) {
         app.lan.stop();
         app.lanMatchActive = false;
@@ -272,6 +277,10 @@ void startSelectedChart(AppState& app) {
         startSharedLanPlay(app, chart);
         return;
     }
+    if (songSelectServesLobby(app)) {
+        lockPickedChart(app, chart);
+        return;
+    }
     if (!playSelectedChart(app.match, app.audio, app.settings, app.library, chart, app.playMode, app.statusLine)) return;
     app.currentSong = chart;
     app.resultHandled = false;
@@ -292,6 +301,8 @@ void stepSongSelect(AppState& app) {
     const bool reopened = app.songSelectReopened;
     app.songSelectReopened = false;
     keepSelectionInList(app);
+    stepSongSelectLobbyPoll(app);
+    if (app.screen != Screen::SongSelect) return;
     const int count = static_cast<int>(songList(app).size());
     stepSearchField(app);
     if (!s.songSearchFocused && IsKeyPressed(KEY_M)) {

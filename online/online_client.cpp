@@ -79,7 +79,7 @@ OnlineResult OnlineClient::getLeaderboard(std::string_view host, uint16_t port, 
 }
 
 OnlineResult OnlineClient::getMatchState(std::string_view host, uint16_t port, std::string_view token,
-                                         std::string_view matchId, int32_t since) const {
+                                         std::string_view matchId, int64_t since) const {
     const std::string sinceText = formatInt(since);
     return get(*this, host, port, "/matches/state", {{"token", token}, {"matchId", matchId}, {"since", sinceText}});
 }

@@ -46,7 +46,7 @@ struct OnlineClient {
     OnlineResult getLeaderboard(std::string_view host, uint16_t port, std::string_view chartId) const;
     // GET /matches/state?token&matchId&since; since is sent as it is, negative too.
     OnlineResult getMatchState(std::string_view host, uint16_t port, std::string_view token,
-                               std::string_view matchId, int32_t since) const;
+                               std::string_view matchId, int64_t since) const;
 
     // POST /login.
     OnlineResult postLogin(std::string_view host, uint16_t port, std::string_view username,

@@ -144,8 +144,12 @@ TEST(PlayFlow, PauseRowsResumeRestartAndLeave) {
         h.tap(KEY_ENTER);
         EXPECT_EQ(h.screen(), c.screen) << c.status;
         EXPECT_EQ(h.status(), c.status);
-        if (c.downs == 1) EXPECT_LT(h.app->match.clock, 0.1);
-        if (c.downs >= 2) EXPECT_FALSE(h.app->replays.recording.has_value());
+        if (c.downs == 1) {
+            EXPECT_LT(h.app->match.clock, 0.1);
+        }
+        if (c.downs >= 2) {
+            EXPECT_FALSE(h.app->replays.recording.has_value());
+        }
     }
 }
 

@@ -26,7 +26,7 @@ const int kKeys[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESC
 void enterScreen(AppHarness& h, int which) {
     AppState& app = *h.app;
     app.quitConfirmOpen = false;
-    switch (which % 7) {
+    switch (which % 11) {
         case 0: app.screen = Screen::FirstRunSetup; break;
         case 1: app.screen = Screen::MainMenu; break;
         case 2:
@@ -39,10 +39,21 @@ void enterScreen(AppHarness& h, int which) {
             startSelectedChart(app);
             playOn(h, false);
             break;
+        case 7: app.screen = Screen::MultiplayerMenu; break;
+        case 8: app.screen = Screen::LanJoin; break;
+        case 9:  // a lobby of a signed-in player whose requests fail at once
+            app.account.loggedIn = true;
+            app.account.username = "fuzz";
+            app.account.token = "tok-fuzz";
+            app.onlineLobby.matchId = "m-fuzz";
+            app.onlineLobby.slot = 1;
+            app.screen = Screen::OnlineLobby;
+            break;
+        case 10: app.screen = Screen::Account; break;
         default:
-            app.playMode = which % 7 == 3 ? MatchMode::Singleplayer
-                           : which % 7 == 4 ? MatchMode::BotBattle
-                                            : MatchMode::LocalMultiplayer;
+            app.playMode = which % 11 == 3 ? MatchMode::Singleplayer
+                           : which % 11 == 4 ? MatchMode::BotBattle
+                                             : MatchMode::LocalMultiplayer;
             app.screen = Screen::SongSelect;
             startSelectedChart(app);
             break;
@@ -57,6 +68,8 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     writeFile(songs / "b" / "b.sm", shortSong("Beta", "Hard", 9));
     // A small window: cheaper frames, and every layout pressed for room.
     h.start({songs.string()}, 800, 450);
+    h.app->services.backend = {"127.0.0.1", 9};  // no request leaves the machine
+    h.app->lan.hostAddress = "127.0.0.1";        // nor does a LAN host listen beyond it
     const std::vector<std::filesystem::path> drops = {
         writeFile(h.temp.path / "drop" / "c.sm", shortSong("Gamma")),
         writeFile(h.temp.path / "drop" / "broken.kvr", "KESTROVE_REPLAY 2\nnot a replay\n"),
@@ -95,7 +108,7 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
         }
     }
     for (Screen s : {Screen::FirstRunSetup, Screen::MainMenu, Screen::SongSelect, Screen::Gameplay, Screen::Pause,
-                     Screen::Results}) {
+                     Screen::Results, Screen::MultiplayerMenu, Screen::LanJoin, Screen::OnlineLobby, Screen::Account}) {
         EXPECT_TRUE(seen.count(s)) << screenTitle(s);
     }
     h.stop();

@@ -299,13 +299,13 @@ TEST(RichPresence, TheOnlinePartyAndTheChartLineRules) {
     PresenceShell s({});
     AppState& app = *s.h.app;
     app.screen = Screen::Gameplay;
-    app.onlineMatchActive = true;
+    app.onlineLobby.onlineMatch = true;
     const PresenceActivity online = richPresenceActivity(app, PresenceLobbyView{"m-42", "ana", "ben", "Lobby Song"});
     EXPECT_EQ(online.state, "Online Multiplayer");
     EXPECT_EQ(online.partyId, "m-42");
     EXPECT_EQ(online.partySize, 2);
     EXPECT_EQ(online.partyMax, 2);
-    app.onlineMatchActive = false;
+    app.onlineLobby.onlineMatch = false;
     EXPECT_TRUE(richPresenceActivity(app, PresenceLobbyView{"m-42", "ana", "ben", ""}).partyId.empty());
     app.screen = Screen::OnlineLobby;
     const PresenceActivity lobby = richPresenceActivity(app, PresenceLobbyView{"m-42", "ana", "", "Lobby Song"});

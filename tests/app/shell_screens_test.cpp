@@ -116,8 +116,7 @@ TEST(MainMenuStep, RowsWrapAndScreensNotInThisBuildSaySo) {
         int item;
         const char* status;
     };
-    for (const Case& c : {Case{2, "The Multiplayer screen is not there yet."},
-                          Case{3, "The Tutorial screen is not there yet."},
+    for (const Case& c : {Case{3, "The Tutorial screen is not there yet."},
                           Case{4, "The Song Collections screen is not there yet."},
                           Case{5, "The Assets screen is not there yet."},
                           Case{6, "The Settings screen is not there yet."}}) {

@@ -244,13 +244,7 @@ LoggedRequest logEntry(const RecordedRequest& request) {
     return entry;
 }
 
-// A decoded field of the request as sent, the token unmasked.
-std::string rawField(const RecordedRequest& request, const std::string& key) {
-    for (const auto& [k, v] : decodedFields(request)) {
-        if (k == key) return v;
-    }
-    return {};
-}
+std::string rawField(const RecordedRequest& request, const std::string& key) { return requestField(request, key); }
 
 const std::string kProfileLines =
     "rating=1250\nelo=1040\nxp=300\nweightedPlayXp=20\nlevel=3\nlevelProgress=40\nnextLevelXp=500\n"
@@ -281,6 +275,13 @@ CannedReply failingReply(BackendFailure failure, int statusOrDelay) {
         }
     }
     return replyWith(500, "");
+}
+
+std::string requestField(const RecordedRequest& request, const std::string& key) {
+    for (const auto& [k, v] : decodedFields(request)) {
+        if (k == key) return v;
+    }
+    return {};
 }
 
 std::string LoggedRequest::field(const std::string& key) const {

@@ -54,6 +54,9 @@ struct CannedReply {
 
 CannedReply replyWith(int status, std::string body);
 
+// A query or form field of the request, decoded, the token unmasked; empty when absent.
+std::string requestField(const RecordedRequest& request, const std::string& key);
+
 // The ways a test tells an endpoint to fail.
 enum class BackendFailure { Status, EmptyBody, Delay, Drop };
 // Status: 500 with a message; EmptyBody: 200 with nothing; Delay: an ok
