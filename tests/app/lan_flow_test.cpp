@@ -1,6 +1,6 @@
 // The LAN flow through the real shell, with the other machine played by a
-// bare LanConnection on loopback (the multiplayer menu and the join form that
-// start a link are not part of this build, so the tests start it themselves).
+// bare LanConnection on loopback; the shell's own link is started directly,
+// as the multiplayer menu and the LAN join form leave it.
 #include "app/lan_flow.h"
 
 #include <gtest/gtest.h>
@@ -235,8 +235,7 @@ TEST(LanFlow, LosingThePeerDuringAMatchStopsItAndLeavesForTheMultiplayerMenu) {
     EXPECT_EQ(app.playMode, MatchMode::Singleplayer);
     EXPECT_FALSE(app.replays.recording);
     EXPECT_EQ(app.match.clock, 0);
-    // Until that screen is part of the build its step hands over to the main menu.
-    EXPECT_EQ(s.h.screen(), isScreenBuilt(Screen::MultiplayerMenu) ? Screen::MultiplayerMenu : Screen::MainMenu);
+    EXPECT_EQ(s.h.screen(), Screen::MultiplayerMenu);
 }
 
 TEST(LanFlow, TheHostSharesTheSelectedChartOnceAPeerIsThereAndSendsItsPlay) {

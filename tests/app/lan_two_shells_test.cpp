@@ -1,8 +1,8 @@
 // Two real shells on one machine, each in its own process with its own data
 // folder, linked over 127.0.0.1: this process hosts, a copy of this test
 // binary started with a filter plays the client. They pace each other through
-// marker files in a shared folder. The multiplayer menu and the join form are
-// not part of this build, so each side starts its link directly.
+// marker files in a shared folder. Both reach the link through the main menu,
+// the multiplayer menu and (the client) the LAN join form.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +20,7 @@
 #include "app/lane_input.h"
 #include "content/chart_fingerprint.h"
 #include "test_support/lan_peer.h"
+#include "ui/main_menu.h"
 
 extern char** environ;
 
@@ -90,6 +91,29 @@ bool framesUntil(AppHarness& h, const std::function<bool()>& done) {
 
 bool remotePressJudged(const PlayerState& side) { return side.marvelousCount + side.perfectCount == 1; }
 
+// A shell on the main menu with its songs imported and the LAN port set.
+void startLanShell(AppHarness& h, const std::vector<std::string>& titles, uint16_t port) {
+    writeFile(h.dataDir / "settings.ini", "setupComplete=1\nnetworkPort=" + std::to_string(port) + "\n");
+    std::vector<std::string> paths;
+    for (const std::string& title : titles) {
+        paths.push_back(writeFile(h.temp.path / "songs" / title / (title + ".sm"), shortSong(title)).string());
+    }
+    h.start(paths);
+    // The link's listening address is a tunable: loopback only in tests.
+    h.app->lan.hostAddress = "127.0.0.1";
+}
+
+// Main menu, then the multiplayer menu's row (2 hosts, 3 opens the join form).
+void openMultiplayerRow(AppHarness& h, int row) {
+    for (int item = 0; item < 16; ++item) {
+        if (mainMenuItemAction(item) == MainMenuAction::Multiplayer) h.app->mainMenuItem = item;
+    }
+    h.tap(KEY_ENTER);
+    ASSERT_EQ(h.screen(), Screen::MultiplayerMenu);
+    h.app->multiplayerRow = row;
+    h.tap(KEY_ENTER);
+}
+
 // The client side, run only inside the process the host test starts.
 TEST(LanTwoShellsPeer, ClientScript) {
     const char* portText = std::getenv(kPortVariable);
@@ -99,17 +123,18 @@ TEST(LanTwoShellsPeer, ClientScript) {
     const auto port = static_cast<uint16_t>(std::atoi(portText));
 
     AppHarness h;
-    startWithSongs(h, {"Both Own"});
+    startLanShell(h, {"Both Own"}, port);
     AppState& app = *h.app;
     const SongRecord ownRow = app.library.entries.at(0);
 
-    // Join, as the join form does, and land on song select.
+    // Join through the form (its host field starts at 127.0.0.1) and land on song select.
     ASSERT_TRUE(markers.await("hosting"));
-    ASSERT_TRUE(app.lan.startClient("127.0.0.1", port));
-    app.screen = Screen::LanJoin;
-    ASSERT_TRUE(waitFor([&] { return app.lan.isConnected(); }));
-    ASSERT_NO_FATAL_FAILURE(deliver(h));
-    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    ASSERT_NO_FATAL_FAILURE(openMultiplayerRow(h, 3));
+    ASSERT_EQ(h.screen(), Screen::LanJoin);
+    ASSERT_EQ(app.lanJoinHost, "127.0.0.1");
+    h.tap(KEY_ENTER);
+    EXPECT_EQ(app.lan.role(), LanRole::Client);
+    ASSERT_TRUE(framesUntil(h, [&] { return h.screen() == Screen::SongSelect; })) << h.status();
     EXPECT_EQ(h.status(), "Connected. Pick a LAN map or wait for the host.");
     markers.raise("client-joined");
 
@@ -184,15 +209,13 @@ TEST(LanTwoShells, HostAndClientShareChartsRelayPlayAndSeeTheOtherGo) {
     } reaper{child};
 
     AppHarness h;
-    startWithSongs(h, {"Both Own", "Host Only"});
+    startLanShell(h, {"Both Own", "Host Only"}, port);
     AppState& app = *h.app;
     // Hosting from the multiplayer menu leaves the host on song select.
-    app.lan.hostAddress = "127.0.0.1";
-    ASSERT_TRUE(startListeningHost(app.lan, port));
-    app.lanLocalSide = 0;
-    app.playMode = MatchMode::LocalMultiplayer;
-    app.screen = Screen::SongSelect;
-    h.run(2);
+    ASSERT_NO_FATAL_FAILURE(openMultiplayerRow(h, 2));
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    EXPECT_EQ(h.status(), "Hosting LAN practice. For online PvP, use Online Match (Server).");
+    ASSERT_TRUE(waitFor([&] { return app.lan.statusText().rfind("Waiting", 0) == 0; }));
     markers.raise("hosting");
     ASSERT_TRUE(markers.await("client-joined"));
     ASSERT_NO_FATAL_FAILURE(deliver(h));
@@ -247,7 +270,7 @@ TEST(LanTwoShells, HostAndClientShareChartsRelayPlayAndSeeTheOtherGo) {
     EXPECT_TRUE(framesUntil(h, [&] { return !app.lanMatchActive; }));
     EXPECT_EQ(h.status(), "Disconnected. Match stopped.");
     EXPECT_FALSE(app.lanMatchActive);
-    EXPECT_EQ(h.screen(), isScreenBuilt(Screen::MultiplayerMenu) ? Screen::MultiplayerMenu : Screen::MainMenu);
+    EXPECT_EQ(h.screen(), Screen::MultiplayerMenu);
 }
 
 }  // namespace
