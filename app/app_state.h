@@ -14,6 +14,7 @@
 #include "app/audio_manager.h"
 #include "app/collection_tasks.h"
 #include "app/first_run_scan.h"
+#include "app/rich_presence.h"
 #include "app/screen.h"
 #include "app/settings_screens_state.h"
 #include "content/asset_catalog.h"
@@ -22,6 +23,7 @@
 #include "content/replay_store.h"
 #include "core/settings.h"
 #include "engine/match.h"
+#include "lan/lan_chart_gate.h"
 #include "lan/lan_connection.h"
 #include "online/avatars.h"
 #include "online/online_account.h"
@@ -76,6 +78,7 @@ struct AppState {
     std::string clientHash;
     std::string deviceId;
     PresenceClient presence{kPresenceApplicationId};
+    RichPresenceState richPresence;
     OnlineHubState hub;
     OnlineServices services;  // backend and download addresses with the device identity
     SongLeaderboardState songLeaderboard;
@@ -87,6 +90,7 @@ struct AppState {
     bool lanMatchActive = false;
     bool replayPlaybackActive = false;
     int lanLocalSide = 0;
+    LanChartGate lanChartGate;  // how soon a peer's next chart may start a play
     bool startedByOnlineMatch = false;
     std::optional<SongRecord> currentSong;
     std::optional<Replay> playbackReplay;

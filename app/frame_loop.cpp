@@ -7,7 +7,9 @@
 #include "app/gameplay_flow.h"
 #include "app/settings_screens_flows.h"
 #include "app/hub_overlay_input.h"
+#include "app/lan_flow.h"
 #include "app/menu_flows.h"
+#include "app/rich_presence.h"
 #include "app/online_flow.h"
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
@@ -123,7 +125,9 @@ bool runFrame(AppState& app) {
                                  app.library.entries[static_cast<size_t>(chart)], frameSeconds(app));
         }
     }
+    updateRichPresence(app);
     keepMenuMusic(app);
+    processLanEvents(app);
     if (!app.overlayBusy && !app.hub.open) stepScreen(app);
     BeginDrawing();
     drawScreen(app);

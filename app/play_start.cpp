@@ -13,19 +13,6 @@ namespace kestrove {
 
 namespace {
 
-// Loads the entry's chart; on failure fills the status, beeps and gives none.
-std::optional<Chart> loadEntryChart(AudioManager& audio, const ChartLibrary& library, const SongRecord& entry,
-                                    const char* fallback, std::string& status) {
-    std::string error;
-    std::optional<Chart> chart = library.loadChartForEntry(entry, &error);
-    if (!chart) {
-        status = error.empty() ? fallback : error;
-        HitResult miss;
-        miss.judgement = Judgement::Miss;
-        audio.playJudgement(miss);
-    }
-    return chart;
-}
 
 // The shared press loop: `afterSound` runs between the sound and the
 // recording, `afterRecord` last.
@@ -44,6 +31,19 @@ void pollSide(Match& match, AudioManager& audio, const Settings& settings, int s
 }
 
 }  // namespace
+
+std::optional<Chart> loadEntryChart(AudioManager& audio, const ChartLibrary& library, const SongRecord& entry,
+                                    const char* fallback, std::string& status) {
+    std::string error;
+    std::optional<Chart> chart = library.loadChartForEntry(entry, &error);
+    if (!chart) {
+        status = error.empty() ? fallback : error;
+        HitResult miss;
+        miss.judgement = Judgement::Miss;
+        audio.playJudgement(miss);
+    }
+    return chart;
+}
 
 void startPlay(Match& match, AudioManager& audio, const Settings& settings, Chart chart, MatchMode mode,
                int localSide) {

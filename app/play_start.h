@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ using LaneInputCallback = std::function<void(Direction, NoteKind, double)>;
 // sound. The music itself starts when the clock reaches the lead-in.
 void startPlay(Match& match, AudioManager& audio, const Settings& settings, Chart chart, MatchMode mode,
                int localSide);
+
+// Loads the entry's chart; on failure the status names the reason (the
+// loader's, else `fallback`), the Miss beep sounds, and none comes back.
+std::optional<Chart> loadEntryChart(AudioManager& audio, const ChartLibrary& library, const SongRecord& entry,
+                                    const char* fallback, std::string& status);
 
 // Loads the entry's chart and starts it on side 0: status "Playing <title>".
 // On failure the match is untouched, the status names the reason and the

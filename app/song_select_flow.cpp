@@ -1,5 +1,6 @@
 #include "app/song_select_flow.h"
 
+#include "app/lan_flow.h"
 #include "app/menu_input.h"
 #include "app/online_flow.h"
 #include "app/play_start.h"
@@ -272,6 +273,10 @@ void startSelectedChart(AppState& app) {
     const int32_t index = selectedSongChartIndex(app);
     if (index < 0) return;
     const SongRecord chart = app.library.entries[static_cast<size_t>(index)];
+    if (app.lan.role() != LanRole::None) {
+        startSharedLanPlay(app, chart);
+        return;
+    }
     if (songSelectServesLobby(app)) {
         lockPickedChart(app, chart);
         return;

@@ -45,6 +45,7 @@ bool isRunning(LanConnection& lan) {
 // Caller holds the mutex.
 void appendEvent(LanConnection& lan, LanEvent& event) {
     if (event.kind == LanEventKind::ChartReceived) lan.queuedNotes += event.chart.notes.size();
+    event.linkGeneration = lan.generation;
     lan.events.push_back(std::move(event));
 }
 
@@ -282,6 +283,7 @@ void LanConnection::stop() {
         linkRole = LanRole::None;
         linkStatus = LanStatus::Idle;
         linkStatusText = "Offline";
+        ++generation;  // after the join: all the old worker queued carries the old value
     }
     netClose(connected);
     netClose(listening);
@@ -325,6 +327,11 @@ bool LanConnection::sendInput(bool playerTwo, Direction direction, NoteKind kind
 }
 
 bool LanConnection::sendBurst(bool playerTwo) { return sendLine(lanBurstLine(playerTwo)); }
+
+uint64_t LanConnection::currentGeneration() {
+    std::lock_guard lock(mutex);
+    return generation;
+}
 
 std::vector<LanEvent> LanConnection::drainEvents() {
     std::vector<LanEvent> drained;

@@ -46,6 +46,9 @@ struct LanConnection {
     NetSocket listeningSocket = kNoNetSocket;
     // Notes of the charts in `events` (for the queue bound).
     size_t queuedNotes = 0;
+    // Raised by every stop once the worker has ended; each event carries the
+    // value it was queued under.
+    uint64_t generation = 0;
     // Wakes a worker that waits for room in the queue.
     std::condition_variable queueRoom;
     // Keeps a send in progress and the worker's close of the connected socket apart.
@@ -83,6 +86,9 @@ struct LanConnection {
 
     // Every queued event, oldest first; the queue is empty afterwards.
     std::vector<LanEvent> drainEvents();
+    // The generation of the current link: events with another one were
+    // queued before the last stop.
+    uint64_t currentGeneration();
 
     bool isConnected();
     LanRole role();

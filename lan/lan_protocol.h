@@ -33,6 +33,9 @@ struct LanEvent {
     NoteKind noteKind = NoteKind::Attack;
     double songTime = 0;         // the sender's match clock at the press
     bool burstPlayerTwo = false; // RemoteBurst
+    // The link that queued it (LanConnection::generation): an event of a
+    // stopped link is stale and its reader drops it.
+    uint64_t linkGeneration = 0;
 };
 
 // META value escaping: '%', TAB, LF and CR become '%' and two upper-case hex

@@ -82,24 +82,34 @@ int64_t presenceSteadyNanos() {
         .count();
 }
 
-std::string escapeJsonString(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
+std::string sanitizeUtf8(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + 8);
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            size_t skip = 1;
-            const size_t length = validSequence(text, i, skip);
-            if (length > 0) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += kReplacement;
-                i += skip;
-            }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
             continue;
         }
+        size_t skip = 1;
+        const size_t length = validSequence(text, i, skip);
+        if (length > 0) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += kReplacement;
+            i += skip;
+        }
+    }
+    return out;
+}
+
+std::string escapeJsonString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string clean = sanitizeUtf8(text);
+    std::string out;
+    out.reserve(clean.size() + 8);
+    for (const char c : clean) {
+        const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
             case '\b': out += "\\b"; break;
             case '\t': out += "\\t"; break;
@@ -114,10 +124,9 @@ std::string escapeJsonString(std::string_view text) {
                     out += kHex[byte >> 4];
                     out += kHex[byte & 15];
                 } else {
-                    out += static_cast<char>(byte);
+                    out += c;  // ASCII, or a byte of a valid UTF-8 character
                 }
         }
-        ++i;
     }
     return out;
 }

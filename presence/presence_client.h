@@ -72,6 +72,10 @@ struct PresenceClient {
     static std::string buildActivityJson(const PresenceActivity& activity);
 };
 
+// The text with every byte that is not part of valid UTF-8 turned into U+FFFD,
+// as the JSON writer below does.
+std::string sanitizeUtf8(std::string_view text);
+
 // A JSON string body: quote, backslash and control bytes escaped, other bytes
 // copied, except that bytes which are not valid UTF-8 become U+FFFD, so the
 // JSON is valid whatever a title holds.

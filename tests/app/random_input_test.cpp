@@ -8,6 +8,7 @@
 #include "app/collections_flow.h"
 #include "app/song_select_flow.h"
 #include "app_harness.h"
+#include "test_support/lan_peer.h"
 #include "content/replay_store.h"
 #include "online/test_backend.h"
 
@@ -87,6 +88,7 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
     h.app->account.token = "fuzz-token";
     h.app->services.backend = {"127.0.0.1", 9};  // no request leaves the machine
     h.app->lan.hostAddress = "127.0.0.1";        // nor does a LAN host listen beyond it
+    h.app->settings.networkPort = freeLoopbackPort();  // nor on the port tests beside it use
     const std::vector<std::filesystem::path> drops = {
         writeFile(h.temp.path / "drop" / "c.sm", shortSong("Gamma")),
         writeFile(h.temp.path / "drop" / "broken.kvr", "KESTROVE_REPLAY 2\nnot a replay\n"),
@@ -114,7 +116,10 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
             pushKey(key, true);
             if (chance(80)) pushKey(key, false);
         }
-        if (chance(5)) pushText(std::string(1, static_cast<char>(32 + random() % 95)));
+        // On the LAN join form typed text would name the host to join: the run
+        // joins only loopback (an empty field), so it types nothing there.
+        if (h.screen() == Screen::LanJoin) h.app->lanJoinHost.clear();
+        if (chance(5) && h.screen() != Screen::LanJoin) pushText(std::string(1, static_cast<char>(32 + random() % 95)));
         if (chance(10)) pushMouseMove(static_cast<float>(random() % static_cast<unsigned>(w)),
                                       static_cast<float>(random() % static_cast<unsigned>(hgt)));
         if (chance(5)) {

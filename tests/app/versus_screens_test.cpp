@@ -8,6 +8,7 @@
 #include "app/end_of_play.h"
 #include "app/online_flow.h"
 #include "app_harness.h"
+#include "test_support/lan_peer.h"
 #include "online/online_match_play.h"
 #include "ui/online_screens.h"
 
@@ -18,6 +19,8 @@ namespace {
 void aimAtNothing(AppHarness& h) {
     h.app->services.backend = {"127.0.0.1", 9};
     h.app->lan.hostAddress = "127.0.0.1";  // a LAN host listens on loopback only
+    // A port of its own: tests running beside this one host on the default port.
+    h.app->settings.networkPort = freeLoopbackPort();
 }
 
 int jobsNamed(const AppHarness& h, const std::string& name) {
@@ -204,6 +207,8 @@ TEST(VersusScreensRandom, FixedSeedInputKeepsTheShellSound) {
     const Screen screens[] = {Screen::MultiplayerMenu, Screen::LanJoin, Screen::OnlineLobby, Screen::Account};
     for (int step = 0; step < 240; ++step) {
         if (step % 60 == 0) h.app->screen = screens[step / 60];
+        // Typed text never names a host to join: a join goes to loopback only.
+        h.app->lanJoinHost.clear();
         switch (random() % 3) {
             case 0: pushKey(keys[random() % 8], true); pushKey(keys[random() % 8], false); break;
             case 1: pushText(std::string(1, static_cast<char>(32 + random() % 95))); break;

@@ -233,9 +233,14 @@ TEST(LanConnection, HostAndClientExchangeChartInputsAndBursts) {
     client.lan.stop();
     EXPECT_EQ(client.lan.statusText(), "Offline");
     EXPECT_EQ(client.lan.role(), LanRole::None);
-    EXPECT_EQ(texts(client.lan.drainEvents()), std::vector<std::string>{"Disconnected."});
+    // What the stopped link queued is tagged as older than the link now in place.
+    const std::vector<LanEvent> leftOver = client.lan.drainEvents();
+    EXPECT_EQ(texts(leftOver), std::vector<std::string>{"Disconnected."});
+    ASSERT_EQ(leftOver.size(), 1u);
+    EXPECT_NE(leftOver[0].linkGeneration, client.lan.currentGeneration());
     hostSeen.clear();
     ASSERT_TRUE(drainUntil(host.lan, hostSeen, hasCount(1)));
+    EXPECT_EQ(hostSeen[0].linkGeneration, host.lan.currentGeneration());
     EXPECT_EQ(hostSeen[0].kind, LanEventKind::Disconnected);
     EXPECT_EQ(hostSeen[0].text, "Disconnected.");
     EXPECT_EQ(host.lan.status(), LanStatus::Idle);
