@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_renderer.h"
 
 namespace {
+
+using kestrove::bench::threadCpuMs;
+using kestrove::bench::nowMs;
 
 struct Scene {
     std::vector<Rectangle> panels;
@@ -69,12 +73,6 @@ void drawScene(const Scene& s, int frame, int parts) {
     EndMode2D();
     if (parts & kTexts) for (std::size_t i = 0; i < s.texts.size(); ++i)
         DrawText(s.texts[i].c_str(), static_cast<int>(s.textAt[i].x), static_cast<int>(s.textAt[i].y), s.textSize[i], RAYWHITE);
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 int callsPerFrame(const Scene& s, int parts) {

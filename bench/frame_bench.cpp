@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "app/app_lifecycle.h"
 #include "app/frame_loop.h"
 #include "app/song_select_flow.h"
@@ -27,18 +28,11 @@
 
 namespace {
 
+using kestrove::bench::threadCpuMs;
+using kestrove::bench::nowMs;
+
 using namespace kestrove;
 namespace fs = std::filesystem;
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double nowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // A data folder whose library lists `rows` charts (files that need not exist).
 void writeLibrary(const fs::path& dataDir, int rows) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "core/settings.h"
 #include "engine/match.h"
 #include "platform/rl/raylib.h"
@@ -24,6 +25,9 @@
 #include "ui/results_screen.h"
 
 namespace {
+
+using kestrove::bench::threadCpuMs;
+using kestrove::bench::nowMs;
 
 using kestrove::Chart;
 using kestrove::Match;
@@ -89,16 +93,6 @@ void advance(Match& match, int frame) {
     if (match.roundWinner != 0) return;  // a finished round stays as it ended (results)
     if (match.mode != MatchMode::Singleplayer) stirBattle(match, frame);
     match.update(kFrameSeconds);
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double nowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Figures {
