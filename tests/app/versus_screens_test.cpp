@@ -89,10 +89,10 @@ TEST_F(VersusScreens, RowsOpenTheirScreensAndOnlineNeedsALogin) {
     h.app->lan.stop();
     h.app->screen = Screen::MultiplayerMenu;
 
-    h.app->settings.networkHost = "10.0.0.7";
+    h.app->settings.networkHost = "127.0.0.7";
     h.click(menuRow(3));
     EXPECT_EQ(h.screen(), Screen::LanJoin);
-    EXPECT_EQ(h.app->lanJoinHost, "10.0.0.7");
+    EXPECT_EQ(h.app->lanJoinHost, "127.0.0.7");
     EXPECT_EQ(h.app->lanLocalSide, 1);
     h.tap(KEY_ESCAPE);
     EXPECT_EQ(h.screen(), Screen::MultiplayerMenu);
