@@ -24,6 +24,15 @@ namespace kestrove::test {
 
 inline constexpr float kTestFrameSeconds = 1.0f / 60.0f;  // what headlessStartOptions fixes
 
+// The shell's online services point at a closed loopback port unless a test
+// names its own server, so no test looks up or reaches the compiled-in hosts.
+inline const bool kServicesOnLoopback = [] {
+    for (const char* name : {"KESTROVE_BACKEND_URL", "KESTROVE_DOWNLOAD_URL", "KESTROVE_PACKS_URL"}) {
+        ::setenv(name, "https://127.0.0.1:9", 0);
+    }
+    return true;
+}();
+
 inline SDL_Scancode scancodeForKey(int key) {
     for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
         if (rl::keyFromScancode(code) == key) return static_cast<SDL_Scancode>(code);
