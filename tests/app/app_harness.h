@@ -3,7 +3,6 @@
 // system events that the window layer reads at the end of a frame.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +16,7 @@
 #include "app/app_lifecycle.h"
 #include "app/frame_loop.h"
 #include "platform/rl/raylib.h"
-#include "platform/rl/rl_events.h"
+#include "platform/pushed_events.h"
 #include "test_support/temp_dir.h"
 
 namespace kestrove::test {
@@ -32,73 +31,6 @@ inline const bool kServicesOnLoopback = [] {
     }
     return true;
 }();
-
-inline SDL_Scancode scancodeForKey(int key) {
-    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
-        if (rl::keyFromScancode(code) == key) return static_cast<SDL_Scancode>(code);
-    }
-    ADD_FAILURE() << "no scancode for key " << key;
-    return SDL_SCANCODE_UNKNOWN;
-}
-
-inline void pushEvent(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-inline void pushKey(int key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = scancodeForKey(key);
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    pushEvent(e);
-}
-
-inline void pushText(const std::string& text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, text.c_str(), sizeof e.text.text);
-    pushEvent(e);
-}
-
-inline void pushMouseMove(float x, float y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(x);
-    e.motion.y = static_cast<Sint32>(y);
-    pushEvent(e);
-}
-
-inline void pushMouseButton(float x, float y, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<Sint32>(x);
-    e.button.y = static_cast<Sint32>(y);
-    pushEvent(e);
-}
-
-inline void pushWheel(float move) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = static_cast<Sint32>(move);
-    e.wheel.preciseY = move;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    pushEvent(e);
-}
-
-inline void pushDrop(const std::vector<std::filesystem::path>& paths) {
-    SDL_Event begin{};
-    begin.type = SDL_DROPBEGIN;
-    pushEvent(begin);
-    for (const std::filesystem::path& path : paths) {
-        SDL_Event e{};
-        e.type = SDL_DROPFILE;
-        e.drop.file = SDL_strdup(path.string().c_str());
-        pushEvent(e);
-    }
-    SDL_Event done{};
-    done.type = SDL_DROPCOMPLETE;
-    pushEvent(done);
-}
 
 inline std::filesystem::path writeFile(const std::filesystem::path& path, const std::string& text) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());

@@ -104,9 +104,7 @@ TEST(AppStartup, ClosingTheWindowEndsTheLoopAndSavesTheStores) {
     h.start();
     h.app->settings.musicVolume = 0.25f;
     std::filesystem::remove(h.dataDir / "maps.tsv");
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    pushEvent(quit);
+    pushQuit();
     h.run(3);
     EXPECT_FALSE(h.running);
     h.stop();
