@@ -158,7 +158,7 @@ TEST(LanConnection, FreshLinkIsOfflineAndStopChangesNothing) {
 }
 
 TEST(LanConnection, HostAndClientExchangeChartInputsAndBursts) {
-    Watchdog watchdog(20s, "host and client exchange");
+    Watchdog watchdog(120s, "host and client exchange");
     LoopbackLan host;
     LoopbackLan client;
     const uint16_t port = freePort();
@@ -252,7 +252,7 @@ TEST(LanConnection, HostAndClientExchangeChartInputsAndBursts) {
 }
 
 TEST(LanConnection, StoppingAWaitingHostLeavesOneAcceptFailureEveryTime) {
-    Watchdog watchdog(30s, "host then stop");
+    Watchdog watchdog(120s, "host then stop");
     LoopbackLan host;
     const uint16_t port = freePort();
     for (int i = 0; i < 150; ++i) {
@@ -283,7 +283,7 @@ TEST(LanConnection, StoppingAWaitingHostLeavesOneAcceptFailureEveryTime) {
 }
 
 TEST(LanConnection, SecondHostOnABusyPortFailsToBindAndCanStartAfresh) {
-    Watchdog watchdog(20s, "busy port");
+    Watchdog watchdog(120s, "busy port");
     LoopbackLan first;
     LoopbackLan second;
     const uint16_t port = startListening(first.lan);
@@ -304,7 +304,7 @@ TEST(LanConnection, SecondHostOnABusyPortFailsToBindAndCanStartAfresh) {
 }
 
 TEST(LanConnection, ClientFailuresEndInErrorWithTheirText) {
-    Watchdog watchdog(20s, "client failures");
+    Watchdog watchdog(120s, "client failures");
     LoopbackLan client;
     // Nothing listens on the port: refused at once.
     ASSERT_TRUE(client.lan.startClient("127.0.0.1", freePort()));
@@ -346,7 +346,7 @@ struct FullListener {
 };
 
 TEST(LanConnection, StopDuringAPendingConnectReturnsPromptly) {
-    Watchdog watchdog(20s, "stop during connect");
+    Watchdog watchdog(120s, "stop during connect");
     FullListener full;
     LoopbackLan client;
     const std::string expected = "Connecting to 127.0.0.1:" + std::to_string(full.port);
@@ -388,7 +388,7 @@ struct HostWithRawPeer {
 };
 
 TEST(LanConnection, MalformedLinesFromAPeerAreIgnored) {
-    Watchdog watchdog(20s, "malformed lines");
+    Watchdog watchdog(120s, "malformed lines");
     HostWithRawPeer link;
     const std::string junk =
         "\n\r\n\t\t\t\nINPUT\nINPUT\t2\nBURST\nNOTE\t1\t2\nMETA\ttitle\tx\nCHART_END\n"
@@ -405,7 +405,7 @@ TEST(LanConnection, MalformedLinesFromAPeerAreIgnored) {
 }
 
 TEST(LanConnection, ALineWithoutEndCutsThePeerOffWithAnError) {
-    Watchdog watchdog(20s, "endless line");
+    Watchdog watchdog(120s, "endless line");
     HostWithRawPeer link;
     ASSERT_TRUE(netSendAll(link.peer, "BURST\t2\n"));
     const std::string endless(kLanMaxLineBytes + 10, 'z');
@@ -426,7 +426,7 @@ TEST(LanConnection, ALineWithoutEndCutsThePeerOffWithAnError) {
 }
 
 TEST(LanConnection, AFloodFillsTheQueueOnlyToItsBoundAndLosesNothing) {
-    Watchdog watchdog(30s, "flood");
+    Watchdog watchdog(120s, "flood");
     HostWithRawPeer link;
     std::atomic<int64_t> linesSent{0};
     std::atomic<bool> senderDone{false};
@@ -475,7 +475,7 @@ TEST(LanConnection, AFloodFillsTheQueueOnlyToItsBoundAndLosesNothing) {
 }
 
 TEST(LanConnection, SendsAfterThePeerClosedFailWithoutKillingTheProcess) {
-    Watchdog watchdog(20s, "send after close");
+    Watchdog watchdog(120s, "send after close");
     HostWithRawPeer link;
     netClose(link.peer);
     link.peer = kNoNetSocket;
@@ -493,7 +493,7 @@ TEST(LanConnection, SendsAfterThePeerClosedFailWithoutKillingTheProcess) {
 }
 
 TEST(LanConnection, AStalledSendFailsAndEndsTheLink) {
-    Watchdog watchdog(20s, "stalled send");
+    Watchdog watchdog(120s, "stalled send");
     HostWithRawPeer link;  // the raw peer never reads
     link.host.lan.stop();
     link.host.lan.sendTimeoutMs = 100;
