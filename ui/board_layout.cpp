@@ -7,10 +7,22 @@
 
 namespace kestrove {
 
+Vector2 notefieldSize(int width, int height) {
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    // The messages under the score end 126 px below the board, which starts at
+    // 0.18 H; on short windows the board gives up height so they end 6 px above
+    // the progress bar (28 px from the bottom).
+    return {std::min(0.22f * W, 360.0f), std::max(0.0f, std::min({0.62f * H, 560.0f, 0.82f * H - 160}))};
+}
+
+Rectangle songProgressBar(int width, int height) {
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    return {0.18f * W, H - 28, 0.64f * W, 7};
+}
+
 GameplayBoards gameplayBoards(int width, int height, const Settings& settings, MatchMode mode) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
-    const float w = std::min(0.22f * W, 360.0f);
-    const float h = std::min(0.62f * H, 560.0f);
+    const auto [w, h] = notefieldSize(width, height);
     const float gap = std::max(0.08f * W, 90.0f);
     const float mid = 0.5f * W;
     const float top = 0.18f * H + settings.notefieldOffsetY;

@@ -29,6 +29,14 @@ struct PlayerBoardLayout {
 // The notefield rectangles of a frame: one centred board in Singleplayer,
 // two boards around the middle in every other mode. Both move with the
 // notefield offset; nothing is clamped for small windows.
+// Width and height of one notefield: min(0.22 W, 360) by min(0.62 H, 560), lower
+// on short windows so the messages under it clear the progress bar.
+Vector2 notefieldSize(int width, int height);
+
+// The song progress bar along the bottom: 0.18 W from the left, 0.64 W wide,
+// 28 px above the bottom and 7 px high.
+Rectangle songProgressBar(int width, int height);
+
 struct GameplayBoards {
     Rectangle first{};
     Rectangle second{};

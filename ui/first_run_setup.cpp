@@ -14,11 +14,28 @@ constexpr float kRowPitch = 66;
 constexpr float kFolderY = 252;
 constexpr float kFolderPitch = 30;
 constexpr int kFolderSize = 16;
+constexpr int kInfoSize = 16;
+constexpr float kInfoPitch = 24;
+constexpr const char* kInfoImport = "Kestrove imports .sm, .ssc, .osu, and transferred .kvc charts.";
+constexpr const char* kNoFolders = "No existing Etterna, StepMania, or osu! song folders were found.";
+constexpr const char* kDropLater = "You can still drop song folders onto the window after setup.";
+constexpr const char* kInfoPacks = "Custom SFX packs can be dropped as manifest.ini folders under assets.";
 // Narrower or shorter than this, the panel's texts no longer fit and it is left out.
 constexpr float kMinPanelWidth = 220;
 constexpr float kMinPanelHeight = 200;
 
 float listWidth(int screenWidth) { return std::max(0.0f, static_cast<float>(std::min(screenWidth - 128, 560))); }
+
+// A note of the info box wrapped to the width, at most two lines (the second cut with "...").
+std::vector<std::string> infoNoteLines(std::string_view text, float width) {
+    std::vector<std::string> lines = wrapText(text, kInfoSize, width);
+    if (lines.size() <= 2) return lines;
+    std::string rest = lines[1];
+    for (size_t i = 2; i < lines.size(); ++i) rest += " " + lines[i];
+    lines.resize(2);
+    lines[1] = fitText(rest, kInfoSize, width);
+    return lines;
+}
 
 Color alphaByte(Color color, int alpha) { return colorWithAlpha(color, (static_cast<float>(alpha) + 0.5f) / 255.0f); }
 
@@ -54,8 +71,13 @@ FirstRunPanelLayout firstRunPanelLayout(int screenWidth, int screenHeight, size_
     const float H = static_cast<float>(screenHeight);
     const float listW = listWidth(screenWidth);
     layout.panel = {listW + 102, kRowsY, std::max(0.0f, W - listW - 166), std::clamp(H - 274, 0.0f, 500.0f)};
-    layout.infoBox = {layout.panel.x + 24, layout.panel.y + layout.panel.height - 104,
-                      std::max(0.0f, layout.panel.width - 48), 70};
+    const float boxWidth = std::max(0.0f, layout.panel.width - 48);
+    layout.infoLines = infoNoteLines(kInfoImport, boxWidth - 32);
+    layout.infoDimFrom = static_cast<int>(layout.infoLines.size());
+    for (std::string& line : infoNoteLines(kInfoPacks, boxWidth - 32)) layout.infoLines.push_back(std::move(line));
+    // Two lines fill the 70-px box; each wrapped line beyond them makes it taller.
+    const float boxHeight = std::max(70.0f, 22 + kInfoPitch * static_cast<float>(layout.infoLines.size()));
+    layout.infoBox = {layout.panel.x + 24, layout.panel.y + layout.panel.height - 34 - boxHeight, boxWidth, boxHeight};
     layout.visible = layout.panel.width >= kMinPanelWidth && layout.panel.height >= kMinPanelHeight;
     if (!layout.visible) return layout;
     // Places for 16-px lines from the first folder line down to 8 px above the info box.
@@ -103,8 +125,17 @@ void drawFirstRunSetupScreen(const Settings& settings, const std::vector<std::fi
     drawPanelLine("Library Scanner", tx, 176, 25, inner, p.text);
     drawPanelLine("Detected folders", tx, 218, 16, inner, p.textDim);
     if (folders.empty()) {
-        drawPanelLine("No existing Etterna, StepMania, or osu! song folders were found.", tx, 252, 17, inner, p.text);
-        drawPanelLine("You can still drop song folders onto the window after setup.", tx, 286, 17, inner, p.textDim);
+        // Wrapped rather than shrunk, so the lines stay readable on a narrow panel.
+        float y = kFolderY;
+        for (const std::string& line : wrapText(kNoFolders, 17, inner)) {
+            drawTextAt(line, tx, y, 17, p.text);
+            y += 22;
+        }
+        y += 12;
+        for (const std::string& line : wrapText(kDropLater, 17, inner)) {
+            drawTextAt(line, tx, y, 17, p.textDim);
+            y += 22;
+        }
     } else {
         for (int i = 0; i < layout.folderLines; ++i) {
             const std::string line = fitText(folders[static_cast<size_t>(i)].string(), kFolderSize, inner);
@@ -130,10 +161,9 @@ void drawFirstRunSetupScreen(const Settings& settings, const std::vector<std::fi
         DrawRectangleRec(track, alphaByte(p.text, 40));
         DrawRectangleRec({track.x, track.y, track.width * fraction, track.height}, p.accent);
     } else {
-        drawPanelLine("Kestrove imports .sm, .ssc, .osu, and transferred .kvc charts.", box.x + 16, box.y + 14, 16,
-                      boxInner, p.text);
-        drawPanelLine("Custom SFX packs can be dropped as manifest.ini folders under assets.", box.x + 16, box.y + 40,
-                      16, boxInner, p.textDim);
+        for (size_t i = 0; i < layout.infoLines.size(); ++i)
+            drawTextAt(layout.infoLines[i], box.x + 16, box.y + 14 + kInfoPitch * static_cast<float>(i), kInfoSize,
+                       static_cast<int>(i) < layout.infoDimFrom ? p.text : p.textDim);
     }
 }
 

@@ -35,6 +35,9 @@ struct FirstRunPanelLayout {
     bool visible = false;  // false when the window leaves the panel too narrow or short
     int folderLines = 0;   // folder lines shown for the folder count given
     bool overflowLine = false;
+    // The info box's two notes wrapped to its width; lines from infoDimFrom on belong to the second.
+    std::vector<std::string> infoLines;
+    int infoDimFrom = 0;
 };
 
 // "Scan Etterna / osu! Libraries", "Detect Known Paths: On"/"Off",

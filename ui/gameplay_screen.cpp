@@ -34,41 +34,40 @@ void drawBackground(const Match& match, const Settings& st, const GameplayPalett
     }
 }
 
-// A header line cut with "..." where it would run under the first board's panels.
-void drawHeaderLine(const std::string& text, int x, int y, int size, Color color, const PlayerBoardLayout& first,
-                    const Settings& st) {
-    const float limit = headerLineLimit(static_cast<float>(x), static_cast<float>(y), static_cast<float>(size), first, st);
-    const std::string shown = MeasureText(text.c_str(), size) > limit ? fitText(text, size, limit) : text;
-    if (!shown.empty()) DrawText(shown.c_str(), x, y, size, color);
-}
-
 void drawHeader(const Match& match, const Settings& st, const GameplayPalette& palette,
-                const GameplayCaptions& captions, float W, const PlayerBoardLayout& first) {
-    const int hx = static_cast<int>(st.gameplayHeaderOffsetX + 34);
-    const int hy = static_cast<int>(st.gameplayHeaderOffsetY + 24);
-    auto line = [&](const std::string& text, int dy, int size, Color color) {
-        drawHeaderLine(text, hx, hy + dy, size, color, first, st);
+                const GameplayCaptions& captions, float W, const PlayerBoardLayout& first,
+                const PlayerBoardLayout& last) {
+    std::vector<GameplayHeaderText> texts;
+    std::vector<Color> colors;
+    auto add = [&](std::string text, int size, Color color, float gap = 26) {
+        texts.push_back({std::move(text), size, gap});
+        colors.push_back(color);
     };
-    line("KESTROVE", 0, 28, palette.text);
-    line("Use your bindings from Settings. Notes fall from the top into the receptors.", 36, 18,
-         withAlphaByte(palette.text, 165));
-    line(match.title(), 62, 18, withAlphaByte(palette.text, 198));
+    add("KESTROVE", 28, palette.text, 36);
+    add("Use your bindings from Settings. Notes fall from the top into the receptors.", 18,
+        withAlphaByte(palette.text, 165));
+    add(match.title(), 18, withAlphaByte(palette.text, 198));
     switch (match.mode) {
-        case MatchMode::BotBattle: line("Bot battle", 88, 18, withAlphaByte(palette.text, 173)); break;
-        case MatchMode::LocalMultiplayer: line("Local multiplayer", 88, 18, palette.danceNote); break;
-        default: line("Dance single", 88, 18, palette.danceNote); break;
+        case MatchMode::BotBattle: add("Bot battle", 18, withAlphaByte(palette.text, 173)); break;
+        case MatchMode::LocalMultiplayer: add("Local multiplayer", 18, palette.danceNote); break;
+        default: add("Dance single", 18, palette.danceNote); break;
     }
     if (st.showSongTimer) {
         const std::string timer = match.mode == MatchMode::Singleplayer
                                       ? formatClock(match.clock) + " / " + formatClock(match.chartEndTime())
                                       : "Round " + formatClock(match.remainingTime()) + " left";
-        line(timer, 114, 18, withAlphaByte(palette.text, 183));
+        add(timer, 18, withAlphaByte(palette.text, 183));
     }
     if (st.showModBadges) {
         const bool none = captions.modSummary == "No mods";
-        line(captions.modSummary, st.showSongTimer ? 140 : 114, 17,
-             none ? withAlphaByte(palette.textDim, 178) : palette.danceNote);
+        add(captions.modSummary, 17, none ? withAlphaByte(palette.textDim, 178) : palette.danceNote);
     }
+    const float hx = st.gameplayHeaderOffsetX + 34;
+    const float hy = st.gameplayHeaderOffsetY + 24;
+    for (const GameplayHeaderLine& line : layoutGameplayHeader(texts, hx, hy, W, first, last, st))
+        if (!line.text.empty())
+            DrawText(line.text.c_str(), static_cast<int>(line.at.x), static_cast<int>(line.at.y), line.size,
+                     colors[static_cast<size_t>(line.source)]);
     if (!captions.topRight.empty()) {
         const int width = MeasureText(captions.topRight.c_str(), 18);
         DrawText(captions.topRight.c_str(), static_cast<int>(W - width - 34), 32, 18, palette.danceNote);
@@ -102,8 +101,11 @@ void drawGameplayScreen(const Match& match, const Settings& st, const GameplayCa
 
     drawBackground(match, st, palette, W, H);
     const GameplayBoards boards = gameplayBoards(GetScreenWidth(), GetScreenHeight(), st, match.mode);
-    if (st.showGameplayHeader)
-        drawHeader(match, st, palette, captions, W, playerBoardLayout(boards.first, false, st));
+    if (st.showGameplayHeader) {
+        const PlayerBoardLayout firstLayout = playerBoardLayout(boards.first, false, st);
+        drawHeader(match, st, palette, captions, W, firstLayout,
+                   boards.twoSided ? playerBoardLayout(boards.second, true, st) : firstLayout);
+    }
 
     const PlayerBoardLayout first = drawSide(match, st, 0, boards.first, false, boards.twoSided, true);
     const float messageOpacity = std::clamp(1.0f - 0.5f * match.messageAge, 0.35f, 1.0f);
@@ -135,23 +137,102 @@ void drawGameplayScreen(const Match& match, const Settings& st, const GameplayCa
 
     if (st.showProgressBar) {
         const float p = static_cast<float>(match.progress());
-        DrawRectangleRounded({0.18f * W, H - 28, 0.64f * W, 7}, 0.6f, 8, withAlphaByte(palette.panelRaised, 209));
-        DrawRectangleRounded({0.18f * W, H - 28, 0.64f * W * p, 7}, 0.6f, 8, withAlphaByte(palette.danceNote, 234));
+        const Rectangle bar = songProgressBar(GetScreenWidth(), GetScreenHeight());
+        DrawRectangleRounded(bar, 0.6f, 8, withAlphaByte(palette.panelRaised, 209));
+        DrawRectangleRounded({bar.x, bar.y, bar.width * p, bar.height}, 0.6f, 8, withAlphaByte(palette.danceNote, 234));
     }
     EndMode2D();
     drawEndBanner(match);
 }
 
+namespace {
+
+struct ShownPanels {
+    Rectangle rects[4];
+    bool shown[4];
+};
+ShownPanels shownPanels(const PlayerBoardLayout& board, const Settings& st) {
+    return {{board.board, board.health, board.sideStats, board.burst},
+            {true, st.showHealthHud, st.showSideHud, st.showBurstHud}};
+}
+bool onRow(const Rectangle& r, float y, float height) { return r.y < y + height && r.y + r.height > y; }
+
+constexpr float kMinLeftRoom = 120;
+constexpr float kRightColumnTop = 58;  // under the top-right caption
+constexpr float kRightMargin = 34;
+
+}  // namespace
+
 float headerLineLimit(float x, float y, float height, const PlayerBoardLayout& first, const Settings& st) {
-    const Rectangle panels[4] = {first.board, first.health, first.sideStats, first.burst};
-    const bool shown[4] = {true, st.showHealthHud, st.showSideHud, st.showBurstHud};
+    const ShownPanels panels = shownPanels(first, st);
     float limit = 1e9f;
     for (int i = 0; i < 4; ++i) {
-        const Rectangle& r = panels[i];
-        if (!shown[i] || r.y >= y + height || r.y + r.height <= y || r.x + r.width <= x) continue;
+        const Rectangle& r = panels.rects[i];
+        if (!panels.shown[i] || !onRow(r, y, height) || r.x + r.width <= x) continue;
         limit = std::min(limit, r.x - x - 8);
     }
     return limit;
+}
+
+float headerLineLimitFromRight(float right, float y, float height, const PlayerBoardLayout& board,
+                               const Settings& st) {
+    const ShownPanels panels = shownPanels(board, st);
+    float limit = 1e9f;
+    for (int i = 0; i < 4; ++i) {
+        const Rectangle& r = panels.rects[i];
+        if (!panels.shown[i] || !onRow(r, y, height) || r.x >= right) continue;
+        limit = std::min(limit, right - (r.x + r.width) - 8);
+    }
+    return limit;
+}
+
+std::vector<GameplayHeaderLine> layoutGameplayHeader(const std::vector<GameplayHeaderText>& lines, float x, float y,
+                                                     float windowWidth, const PlayerBoardLayout& first,
+                                                     const PlayerBoardLayout& last, const Settings& st) {
+    std::vector<GameplayHeaderLine> placed;
+    const float right = windowWidth - kRightMargin;
+    float rightY = kRightColumnTop;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const GameplayHeaderText& line = lines[i];
+        const int source = static_cast<int>(i);
+        const auto size = static_cast<float>(line.size);
+        const float width = static_cast<float>(MeasureText(line.text.c_str(), line.size));
+        const float limit = headerLineLimit(x, y, size, first, st);
+        if (width <= limit) {
+            placed.push_back({source, line.text, {x, y}, line.size});
+            y += line.gapAfter;
+            continue;
+        }
+        const float nextLimit = headerLineLimit(x, y + line.gapAfter, size, first, st);
+        if (limit >= kMinLeftRoom && nextLimit < kMinLeftRoom) {
+            // No room for a second line under it: cut to one.
+            placed.push_back({source, fitText(line.text, line.size, limit), {x, y}, line.size});
+            y += line.gapAfter;
+            continue;
+        }
+        if (limit >= kMinLeftRoom) {
+            // Two lines within the room of both rows; whatever is left is cut.
+            const float room = std::min(limit, nextLimit);
+            std::vector<std::string> wrapped = wrapText(line.text, line.size, room);
+            if (wrapped.size() > 2) {
+                for (size_t k = 2; k < wrapped.size(); ++k) wrapped[1] += " " + wrapped[k];
+                wrapped.resize(2);
+                wrapped[1] = fitText(wrapped[1], line.size, room);
+            }
+            for (const std::string& part : wrapped) {
+                placed.push_back({source, part, {x, y}, line.size});
+                y += line.gapAfter;
+            }
+            continue;
+        }
+        // No useful room left beside the board: the line goes to the right column.
+        const float roomRight = std::min(right, headerLineLimitFromRight(right, rightY, size, last, st));
+        const std::string shown = width > roomRight ? fitText(line.text, line.size, std::max(roomRight, 0.0f)) : line.text;
+        const float shownWidth = static_cast<float>(MeasureText(shown.c_str(), line.size));
+        placed.push_back({source, shown, {right - shownWidth, rightY}, line.size});
+        rightY += line.gapAfter;
+    }
+    return placed;
 }
 
 std::string endBannerTitle(const Match& match) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/options.h"
+#include "ui/board_layout.h"
 
 namespace kestrove {
 
@@ -93,8 +94,7 @@ HudLayout hudLayoutFor(const Settings& settings, int width, int height, bool app
         const Vector2 o = off(e);
         layout.rects[static_cast<std::size_t>(e)] = {x + o.x, y + o.y, w, h};
     };
-    const float w = std::min(0.22f * W, 360.0f);
-    const float h = std::min(0.62f * H, 560.0f);
+    const auto [w, h] = notefieldSize(width, height);
     set(HudElement::Notefield, W / 2 - w / 2, 0.18f * H, w, h);
     const Rectangle N = layout.rectOf(HudElement::Notefield);
     set(HudElement::GameplayHeader, 34, 24, 650, 112);

@@ -70,8 +70,10 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
         // The column is too narrow for the sample sub-label on one line: two fitted lines instead.
         drawButton(r, "KPS 8.4", "", fill, p.text, p.text);
         const int sub = fitFontSize("WIFE 98.12%", 15, static_cast<int>(r.width - 16));
-        drawTextCentered("256x", {r.x + 8, r.y + r.height / 2 - 20, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
-        drawTextCentered("WIFE 98.12%", {r.x + 8, r.y + r.height / 2, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
+        // Mid-column, but below the count lines (which end 153 px down) on a short column.
+        const float pairY = std::max(r.y + r.height / 2 - 20, r.y + 163);
+        drawTextCentered("256x", {r.x + 8, pairY, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
+        drawTextCentered("WIFE 98.12%", {r.x + 8, pairY + 20, r.width - 16, 20}, sub, withAlpha255(p.text, 198));
         const float cx = r.x + 8 + (r.width - 16) / 2;
         drawTextCentered("MV 180  PF 52", {cx - 60, r.y + 117, 120, 12}, 12, p.accentAlt);
         drawTextCentered("GR 12  BD 1", {cx - 60, r.y + 141, 120, 12}, 12, p.accent);

@@ -159,7 +159,7 @@ void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiP
 
 void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Rectangle rect, bool highlighted,
                            const UiPalette& p) {
-    const float px = rect.x, py = rect.y, pw = rect.width, ph = rect.height;
+    const float px = rect.x, py = rect.y, pw = rect.width;
     drawTextAt(title, px, py, 22, p.text);
     drawTextAt(highlighted ? "Winner" : "Result", px + pw - 92, py + 4, 15, highlighted ? p.accentAlt : p.textDim);
     const std::string percent = resultPercentText(player.accuracy());
@@ -185,9 +185,26 @@ void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Re
                        cells[i].color, p);
     DrawLineEx({px, py + 200}, {px + pw, py + 200}, 1, withAlphaByte(p.text, 51));
     drawJudgementCountsRow(player, {px, py + 218, pw, 76}, p);
-    drawTextAt(std::to_string(player.totalJudgements()) + " judgements / " + std::to_string(player.landedJunk()) +
-                   " junk left",
-               px, std::max(py + ph - 28, py + kCountsBottom + 8), 15, p.textDim);
+    const std::string summary = std::to_string(player.totalJudgements()) + " judgements / " +
+                                std::to_string(player.landedJunk()) + " junk left";
+    const Vector2 at = resultSummaryPosition(rect, static_cast<float>(MeasureText(summary.c_str(), 15)));
+    drawTextAt(summary, at.x, at.y, 15, p.textDim);
+}
+
+Vector2 resultSummaryPosition(Rectangle panel, float textWidth) {
+    // A panel shorter than the counts has no room under them (the status line
+    // follows below the box): the line moves up, right of "Wife Score".
+    if (panel.height < kCountsBottom) return {panel.x + panel.width - textWidth, panel.y + 84};
+    return {panel.x, std::max(panel.y + panel.height - 28, panel.y + kCountsBottom + 8)};
+}
+
+Rectangle resultsStatusRect(int width, int height) {
+    const Rectangle box = resultsMainBox(width, height);
+    const float W = static_cast<float>(width);
+    const float buttonsY = resultsLayoutFor(width, height).front().y;
+    // Above the buttons, and below the main box on a window too short for both.
+    const float y = std::min(std::max(static_cast<float>(height) - 108, box.y + box.height + 4), buttonsY - 28);
+    return {60, y, W - 120, 24};
 }
 
 void drawResultsScreen(const Settings& settings, const Match& match, const std::optional<SongRecord>& song,
@@ -230,8 +247,8 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
     }
 
     if (!statusLine.empty())
-        drawTextCentered(fitText(statusLine, 17, static_cast<float>(W) - 120),
-                         {60, static_cast<float>(H) - 108, static_cast<float>(W) - 120, 24}, 17, p.textDim);
+        drawTextCentered(fitText(statusLine, 17, static_cast<float>(W) - 120), resultsStatusRect(W, H), 17,
+                         p.textDim);
 
     const std::vector<UiRow> rows = resultsLayoutFor(W, H);
     for (const UiRow& row : rows) {

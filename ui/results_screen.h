@@ -40,11 +40,18 @@ std::string resultsButtonLabel(const Match& match, int row);
 // The main box: min(W - 88, 1120) wide, clamp(H - 250, 420, 640) high, top 126.
 Rectangle resultsMainBox(int width, int height);
 
+// The status line's box: 108 px above the bottom, pushed below the main box
+// on short windows (but kept above the buttons).
+Rectangle resultsStatusRect(int width, int height);
+
 // 48, or 35 when the grade is wider than 164 px at 48.
 int resultsGradeFontSize(std::string_view grade);
 
 void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Rectangle rect, bool highlighted,
                            const UiPalette& palette);
+// Top-left of a panel's "N judgements / N junk left" line of that width: under
+// the counts, or right of "Wife Score" on a panel shorter than the counts.
+Vector2 resultSummaryPosition(Rectangle panel, float textWidth);
 void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiPalette& palette);
 void drawResultsScreen(const Settings& settings, const Match& match, const std::optional<SongRecord>& song,
                        int selectedRow, bool canContinue, std::string_view statusLine,

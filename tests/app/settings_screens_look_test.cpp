@@ -84,7 +84,8 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreensLook,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1024, 640}));
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1152, 648},
+                                           std::pair{1024, 640}));
 
 }  // namespace
 }  // namespace kestrove::test

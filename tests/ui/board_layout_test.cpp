@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/settings.h"
 #include "ui/board_drawing.h"
 #include "ui/board_layout.h"
 #include "ui/gameplay_palette.h"
 #include "ui/gameplay_screen.h"
 #include "ui/note_drawing.h"
+#include "ui/layout_checks.h"
 
 namespace kestrove {
 namespace {
@@ -28,10 +33,10 @@ TEST(GameplayBoards, OneCentredBoardSoloTwoAroundTheMiddleOtherwise) {
         {1920, 1080, MatchMode::Singleplayer, {780, 194.4f, 360, 560}, {}},
         {1920, 1080, MatchMode::BotBattle, {523.2f, 194.4f, 360, 560}, {1036.8f, 194.4f, 360, 560}},
         {1920, 1080, MatchMode::LocalMultiplayer, {523.2f, 194.4f, 360, 560}, {1036.8f, 194.4f, 360, 560}},
-        // 0.22 W = 281.6, 0.62 H = 446.4; gap 102.4.
-        {1280, 720, MatchMode::BotBattle, {640 - 51.2f - 281.6f, 129.6f, 281.6f, 446.4f}, {691.2f, 129.6f, 281.6f, 446.4f}},
-        // Small window: the gap never shrinks below 90, nothing is clamped.
-        {800, 600, MatchMode::BotBattle, {400 - 45 - 176, 108, 176, 372}, {445, 108, 176, 372}},
+        // 0.22 W = 281.6, 0.82 H - 160 = 430.4 (under 0.62 H); gap 102.4.
+        {1280, 720, MatchMode::BotBattle, {640 - 51.2f - 281.6f, 129.6f, 281.6f, 430.4f}, {691.2f, 129.6f, 281.6f, 430.4f}},
+        // Small window: the gap never shrinks below 90.
+        {800, 600, MatchMode::BotBattle, {400 - 45 - 176, 108, 176, 332}, {445, 108, 176, 332}},
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -90,6 +95,49 @@ TEST(HeaderLineLimit, StopsShortOfTheFirstBoardsPanelsOnItsRow) {
     const PlayerBoardLayout large =
         playerBoardLayout(gameplayBoards(1920, 1080, defaults, MatchMode::BotBattle).first, false, defaults);
     for (int dy : {0, 36, 62, 88, 114, 140}) EXPECT_GT(headerLineLimit(34, 24.0f + dy, 18, large, defaults), 480) << dy;
+}
+
+// The header at the window sizes the game opens with, solo and in a battle:
+// no line runs over a shown panel of either board or off the window, and the
+// short lines (mode, timer, mods) are shown whole.
+TEST(GameplayHeaderLayout, LinesKeepClearOfEveryPanel) {
+    const std::vector<GameplayHeaderText> texts = {
+        {"KESTROVE", 28, 36},
+        {"Use your bindings from Settings. Notes fall from the top into the receptors.", 18, 26},
+        {"A Rather Long Song Title - Some Artist [Hard 12]", 18, 26},
+        {"Bot battle", 18, 26},
+        {"Round 1:59 left", 18, 26},
+        {"No mods", 17, 26},
+    };
+    const Settings st;
+    for (const MatchMode mode : {MatchMode::Singleplayer, MatchMode::BotBattle}) {
+        for (const auto& [W, H] : {std::pair{1920, 1080}, {1280, 720}, {1152, 648}}) {
+            SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + (mode == MatchMode::BotBattle ? " battle" : ""));
+            const GameplayBoards boards = gameplayBoards(W, H, st, mode);
+            const PlayerBoardLayout first = playerBoardLayout(boards.first, false, st);
+            const PlayerBoardLayout last = boards.twoSided ? playerBoardLayout(boards.second, true, st) : first;
+            const std::vector<GameplayHeaderLine> lines = layoutGameplayHeader(texts, 34, 24, W, first, last, st);
+            std::vector<bool> whole(texts.size(), false);
+            for (const GameplayHeaderLine& line : lines) {
+                const Rectangle r{line.at.x, line.at.y, static_cast<float>(MeasureText(line.text.c_str(), line.size)),
+                                  static_cast<float>(line.size)};
+                EXPECT_GE(r.x, 0) << line.text;
+                EXPECT_LE(r.x + r.width, W) << line.text;
+                for (const PlayerBoardLayout* b : {&first, &last})
+                    for (const Rectangle& panel : {b->board, b->health, b->sideStats, b->burst})
+                        EXPECT_FALSE(test::overlaps(r, panel)) << line.text;
+                if (line.text == texts[static_cast<size_t>(line.source)].text) whole[static_cast<size_t>(line.source)] = true;
+                // Placed lines never sit on one another.
+                for (const GameplayHeaderLine& other : lines) {
+                    if (&other == &line) continue;
+                    const Rectangle o{other.at.x, other.at.y, static_cast<float>(MeasureText(other.text.c_str(), other.size)),
+                                      static_cast<float>(other.size)};
+                    EXPECT_FALSE(test::overlaps(r, o)) << line.text << " / " << other.text;
+                }
+            }
+            for (size_t i : {0u, 3u, 4u, 5u}) EXPECT_TRUE(whole[i]) << texts[i].text;
+        }
+    }
 }
 
 TEST(NoteHeadSize, CappedAt62ThenShrunkByMini) {

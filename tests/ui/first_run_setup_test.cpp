@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window_test_support.h"
+#include "ui/layout_checks.h"
 
 namespace kestrove {
 namespace {
@@ -60,9 +62,9 @@ TEST(FirstRunSetup, PanelListsFolderLinesThatStayAboveTheInfoBox) {
         {1920, 1080, 12, true, 8, true},   // eight, then "+4 more"
         {1920, 1080, 8, true, 8, false},
         {1920, 1080, 0, true, 0, false},
-        {1280, 720, 12, true, 7, true},    // the box sits higher: seven, then "+5 more"
-        {1280, 720, 9, true, 7, true},
-        {1280, 720, 8, true, 8, false},
+        {1280, 720, 12, true, 5, true},    // the box sits higher, its notes wrapped: five, then "+7 more"
+        {1280, 720, 9, true, 5, true},
+        {1280, 720, 6, true, 6, false},    // six fit when no "+N more" line is needed
         {1280, 720, 3, true, 3, false},
         {900, 720, 3, false, 0, false},    // too narrow for the panel
         {1920, 400, 3, false, 0, false},   // too short
@@ -90,6 +92,33 @@ TEST(FirstRunSetup, PanelListsFolderLinesThatStayAboveTheInfoBox) {
     EXPECT_EQ(full.panel.height, 500);
     EXPECT_EQ(full.infoBox.y, 550);
     EXPECT_EQ(full.infoBox.width, 1146);
+}
+
+// The info box's notes wrap at a readable 16 px instead of shrinking: every
+// line fits the box, the box grows to hold them and stays inside the panel.
+TEST(FirstRunSetup, InfoNotesWrapAtReadableSizeInsideTheirBox) {
+    for (const auto& [W, H] : {std::pair{1920, 1080}, {1280, 720}, {1152, 648}}) {
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        const FirstRunPanelLayout layout = firstRunPanelLayout(W, H, 3);
+        ASSERT_TRUE(layout.visible);
+        ASSERT_GE(layout.infoLines.size(), 2u);
+        EXPECT_GE(layout.infoDimFrom, 1);
+        EXPECT_LT(layout.infoDimFrom, static_cast<int>(layout.infoLines.size()));
+        std::string joined;
+        for (const std::string& line : layout.infoLines) {
+            EXPECT_LE(MeasureText(line.c_str(), 16), layout.infoBox.width - 32) << line;
+            joined += line + " ";
+        }
+        // Nothing is cut at these sizes.
+        EXPECT_NE(joined.find("transferred .kvc charts."), std::string::npos) << joined;
+        EXPECT_NE(joined.find("folders under assets."), std::string::npos) << joined;
+        const float textBottom = layout.infoBox.y + 14 + 24 * (layout.infoLines.size() - 1) + 16;
+        EXPECT_LE(textBottom, layout.infoBox.y + layout.infoBox.height - 8);
+        EXPECT_TRUE(test::inside(layout.infoBox, layout.panel));
+    }
+    // One line each on a wide panel: the box keeps its 70 px.
+    EXPECT_EQ(firstRunPanelLayout(1920, 1080, 3).infoLines.size(), 2u);
+    EXPECT_EQ(firstRunPanelLayout(1920, 1080, 3).infoBox.height, 70);
 }
 
 TEST(FirstRunSetup, ScanProgressTexts) {

@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+
+#include "ui/board_layout.h"
+#include "ui/layout_checks.h"
 
 namespace kestrove {
 namespace {
@@ -38,21 +42,40 @@ TEST(HudLayout, HomeRectanglesFollowTheWindowSize) {
         {1920, 1080, HudElement::PlayerMessage, {780, 848.4f, 360, 32}},
         {1920, 1080, HudElement::OpponentMessage, {1234, 848.4f, 360, 32}},
         {1920, 1080, HudElement::JunkLabel, {786, 762.4f, 348, 22}},
-        // w = 0.22 W and h = 0.62 H once the window is smaller than the caps.
-        {1280, 720, HudElement::Notefield, {499.2f, 129.6f, 281.6f, 446.4f}},
+        // w = 0.22 W and h = min(0.62 H, 0.82 H - 160) once the window is smaller than the caps.
+        {1280, 720, HudElement::Notefield, {499.2f, 129.6f, 281.6f, 430.4f}},
         {1280, 720, HudElement::Health, {517.2f, 59.6f, 245.6f, 48}},
-        {1280, 720, HudElement::Judgement, {473.2f, 254.592f, 333.6f, 120}},
-        {1280, 720, HudElement::OpponentMessage, {874.8f, 670, 281.6f, 32}},
-        {800, 600, HudElement::Notefield, {312, 108, 176, 372}},
-        {800, 600, HudElement::SideStats, {100, 136, 112, 316}},
-        {800, 600, HudElement::Judgement, {286, 212.16f, 228, 120}},
-        {800, 600, HudElement::TimingBar, {331.6f, 300.16f, 136.8f, 5}},
-        {800, 600, HudElement::JunkLabel, {318, 488, 164, 22}},
+        {1280, 720, HudElement::Judgement, {473.2f, 250.112f, 333.6f, 120}},
+        {1280, 720, HudElement::OpponentMessage, {874.8f, 654, 281.6f, 32}},
+        {800, 600, HudElement::Notefield, {312, 108, 176, 332}},
+        {800, 600, HudElement::SideStats, {100, 136, 112, 276}},
+        {800, 600, HudElement::Judgement, {286, 200.96f, 228, 120}},
+        {800, 600, HudElement::TimingBar, {331.6f, 288.96f, 136.8f, 5}},
+        {800, 600, HudElement::JunkLabel, {318, 448, 164, 22}},
     };
     const Settings s;
     for (const Case& c : cases)
         expectRect(hudLayoutFor(s, c.width, c.height, true).rectOf(c.element),
                    c.want, std::to_string(c.width) + "x" + std::to_string(c.height) + " " + hudElementName(c.element));
+}
+
+// At the window sizes the game opens with, nothing under the notefield runs
+// into the song progress bar, and the messages keep clear of the score.
+TEST(HudLayout, ElementsUnderTheNotefieldClearTheProgressBar) {
+    const HudElement under[] = {HudElement::Score, HudElement::JunkLabel, HudElement::PlayerMessage,
+                                HudElement::OpponentMessage, HudElement::Judgement, HudElement::JudgeCounts};
+    for (const int32_t scroll : {0, 1}) {
+        Settings s;
+        s.scrollDirection = scroll;
+        for (const auto& [W, H] : {std::pair{1920, 1080}, {1280, 720}, {1152, 648}}) {
+            SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " scroll " + std::to_string(scroll));
+            const HudLayout layout = hudLayoutFor(s, W, H, true);
+            const Rectangle bar = songProgressBar(W, H);
+            for (const HudElement e : under) EXPECT_FALSE(test::overlaps(layout.rectOf(e), bar)) << hudElementName(e);
+            EXPECT_FALSE(test::overlaps(layout.rectOf(HudElement::PlayerMessage), layout.rectOf(HudElement::Score)));
+            EXPECT_LE(layout.rectOf(HudElement::PlayerMessage).y + 32, H - 28 - 6);
+        }
+    }
 }
 
 TEST(HudLayout, ScaleAndScrollMoveTheJudgementCluster) {

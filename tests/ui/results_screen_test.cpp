@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/layout_checks.h"
 #include "ui/screen_test_support.h"
 
 namespace kestrove {
@@ -18,6 +19,28 @@ PlayerState judged(double points, double maxPoints, int marvelous = 1) {
 }
 
 PlayerState withAccuracy(double accuracy) { return judged(accuracy, 1.0); }
+
+// At the window sizes the game opens with, the status line, the summary
+// lines of both panels, the main box and the buttons keep apart.
+TEST(ResultsLayout, StatusAndSummaryLinesClearTheBoxAndButtons) {
+    for (const auto& [W, H] : {test::WindowSize{1920, 1080}, {1280, 720}, {1152, 648}}) {
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        const Rectangle box = resultsMainBox(W, H);
+        const Rectangle status = resultsStatusRect(W, H);
+        EXPECT_FALSE(test::overlaps(status, box));
+        for (const UiRow& row : resultsLayoutFor(W, H)) EXPECT_FALSE(test::overlaps(status, rowRect(row)));
+        const float panelHeight = box.height - 164;
+        const float soloWidth = box.width - 60, battleWidth = (box.width - 94) / 2;
+        for (const float pw : {soloWidth, battleWidth}) {
+            const Rectangle panel{box.x + 30, 258, pw, panelHeight};
+            const Vector2 at = resultSummaryPosition(panel, 220);
+            const Rectangle summary{at.x, at.y, 220, 15};
+            EXPECT_TRUE(test::inside(summary, box)) << pw;
+            // Clear of the counts' numbers (254..276 below the panel top) and the figure cells (124..182).
+            EXPECT_FALSE(test::overlaps(summary, {panel.x, panel.y + 124, pw, 152})) << pw;
+        }
+    }
+}
 
 TEST(ResultsTexts, GradeThresholdsOnWholeMillionths) {
     struct Case {
@@ -244,7 +267,7 @@ TEST_P(ResultsDrawing, BattleResultsShowGradeButtonsAndPanels) {
     EXPECT_TRUE(test::anyNear(frame, oneHealth, p.accentAlt, 40));
     EXPECT_FALSE(test::anyNear(frame, oneHealth, p.danger, 40));
     // The status line is drawn once, centred above the buttons, not in the footer under them.
-    EXPECT_TRUE(test::anyNear(frame, {60, H - 108.0f, W - 120.0f, 24}, p.textDim, 30));
+    EXPECT_TRUE(test::anyNear(frame, resultsStatusRect(W, H), p.textDim, 30));
     const Color footer = test::over(p.background, p.panel, 183);
     EXPECT_TRUE(test::allNear(frame, {44, H - 46.0f, rows[0].x - 60, 20}, footer, 3));
 }
@@ -286,8 +309,14 @@ TEST(ResultsPanel, SummaryLineKeepsClearOfTheCountsOnShortPanels) {
         });
         // Counts end 276 px down (size 22 at 254); nothing is drawn between them and the summary.
         EXPECT_TRUE(test::allNear(f, {20, 20 + 280, 500, 20}, BLACK, 0)) << height;
-        const float summaryTop = std::max(height - 28, 302.0f);
-        EXPECT_TRUE(test::anyNear(f, {20, 20 + summaryTop, 200, 16}, p.textDim, 40)) << height;
+        if (height < 294) {
+            // Too short to hold it under the counts: it sits right of "Wife Score", nothing below the counts.
+            EXPECT_TRUE(test::anyNear(f, {20 + 300, 20 + 84, 200, 16}, p.textDim, 40)) << height;
+            EXPECT_TRUE(test::allNear(f, {20, 20 + 280, 500, 60}, BLACK, 0)) << height;
+        } else {
+            const float summaryTop = std::max(height - 28, 302.0f);
+            EXPECT_TRUE(test::anyNear(f, {20, 20 + summaryTop, 200, 16}, p.textDim, 40)) << height;
+        }
         // The judgement colours mark their cells: Great is (153, 135, 255).
         EXPECT_TRUE(test::anyNear(f, {20 + 2 * 500 / 6.0f, 20 + 218, 40, 3}, test::over(BLACK, {153, 135, 255, 255}, 163), 6));
     }

@@ -66,7 +66,7 @@ struct WindowSize {
     int width;
     int height;
 };
-inline constexpr WindowSize kScreenSizes[] = {{1920, 1080}, {1280, 720}, {800, 600}};
+inline constexpr WindowSize kScreenSizes[] = {{1920, 1080}, {1280, 720}, {1152, 648}, {800, 600}};
 
 // Test names such as "1280x720" for suites instantiated over window sizes.
 inline std::string sizeName(const ::testing::TestParamInfo<WindowSize>& info) {
