@@ -149,9 +149,10 @@ void drawQuickMods(const SongSelectView& v, const SongSelectLayout& layout, cons
         } else {
             drawPanel(box, withAlpha255(p.panelRaised, 137), withAlpha255(p.text, 35));
         }
-        // A narrow cell shrinks its text before cutting it, so the value stays readable.
+        // A narrow cell shrinks its text before cutting it, but never below a
+        // readable size: past that the end is cut instead.
         const std::string label = quickModCellText(v.settings, cell.index);
-        const int size = fitFontSize(label, 14, static_cast<int>(box.width - 22));
+        const int size = std::max(11, fitFontSize(label, 14, static_cast<int>(box.width - 22)));
         drawTextAt(fitText(label, size, box.width - 22), box.x + 13, box.y + 16 - static_cast<float>(size) / 2,
                    static_cast<float>(size), focused ? p.text : withAlpha255(p.text, 209));
     }
