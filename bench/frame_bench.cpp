@@ -77,15 +77,11 @@ double measureFrame(AppState& app, Figures& f) {
 
 void print(const char* screen, const Figures& f) {
     if (f.frameMs.empty()) return;
-    std::vector<double> sorted = f.frameMs;
-    std::sort(sorted.begin(), sorted.end());
-    const double n = static_cast<double>(sorted.size());
-    double total = 0;
-    for (double ms : sorted) total += ms;
-    const double p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * n))];
+    const bench::FrameSpread spread = bench::frameSpread(f.frameMs);
+    const double n = static_cast<double>(spread.frames);
     std::printf("%s %dx%d (%s), %zu frames: mean %.2f ms, p99 %.2f ms, worst %.2f ms; drawing-thread CPU %.2f ms/frame\n",
-                screen, GetScreenWidth(), GetScreenHeight(), rl::rendererName(), sorted.size(), total / n, p99,
-                sorted.back(), f.cpuMs / n);
+                screen, GetScreenWidth(), GetScreenHeight(), rl::rendererName(), spread.frames, spread.meanMs,
+                spread.p99Ms, spread.worstMs, f.cpuMs / n);
 }
 
 // Input set straight into the layer's state between frames, read by the next one.

@@ -133,16 +133,13 @@ Figures measure(int frames, Match& match, DrawFn draw) {
 }
 
 void print(const char* screen, int width, int height, const Figures& f) {
-    std::vector<double> sorted = f.frameMs;
-    std::sort(sorted.begin(), sorted.end());
-    const double n = static_cast<double>(sorted.size());
-    double total = 0;
-    for (double ms : sorted) total += ms;
-    const double p99 = sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * n))];
+    const bench::FrameSpread spread = bench::frameSpread(f.frameMs);
+    if (spread.frames == 0) return;
+    const double n = static_cast<double>(spread.frames);
     std::printf(
         "%s %dx%d (%s), %zu frames: mean %.2f ms, p99 %.2f ms, worst %.2f ms; drawing-thread CPU %.2f ms/frame, "
         "of it our code (screen + layer) %.3f ms; in the driver's calls %.2f ms; %.0f batches, %.0f vertices/frame\n",
-        screen, width, height, rl::rendererName(), sorted.size(), total / n, p99, sorted.back(), f.cpuMs / n,
+        screen, width, height, rl::rendererName(), spread.frames, spread.meanMs, spread.p99Ms, spread.worstMs, f.cpuMs / n,
         f.ownMs / n, f.driverMs / n, f.batches / n, f.vertices / n);
 }
 
