@@ -77,7 +77,7 @@ double measureFrame(AppState& app, Figures& f) {
 
 void print(const char* screen, const Figures& f) {
     if (f.frameMs.empty()) return;
-    const bench::FrameSpread spread = bench::frameSpread(f.frameMs);
+    const kestrove::bench::FrameSpread spread = kestrove::bench::frameSpread(f.frameMs);
     const double n = static_cast<double>(spread.frames);
     std::printf("%s %dx%d (%s), %zu frames: mean %.2f ms, p99 %.2f ms, worst %.2f ms; drawing-thread CPU %.2f ms/frame\n",
                 screen, GetScreenWidth(), GetScreenHeight(), rl::rendererName(), spread.frames, spread.meanMs,

@@ -133,7 +133,7 @@ Figures measure(int frames, Match& match, DrawFn draw) {
 }
 
 void print(const char* screen, int width, int height, const Figures& f) {
-    const bench::FrameSpread spread = bench::frameSpread(f.frameMs);
+    const kestrove::bench::FrameSpread spread = kestrove::bench::frameSpread(f.frameMs);
     if (spread.frames == 0) return;
     const double n = static_cast<double>(spread.frames);
     std::printf(
