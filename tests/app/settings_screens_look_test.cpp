@@ -30,6 +30,10 @@ void expectInside(const std::vector<UiRow>& rows, int width, int height, const s
     }
 }
 
+bool overlaps(Rectangle a, Rectangle b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 void installPack(const std::filesystem::path& dataDir, const std::string& folder, const std::string& manifest) {
     writeFile(dataDir / "assets" / folder / "manifest.ini", manifest);
 }
@@ -67,7 +71,6 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
     h.app->screen = Screen::HudLayoutEditor;
     h.app->statusLine = "Score reset.";
     shot(h, "hud-editor");
-
     h.app->screen = Screen::Tutorial;
     shot(h, "tutorial");
     expectInside(tutorialLayout(h.app->settings), width, height, "tutorial");
@@ -81,6 +84,19 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
     const AssetsGeometry g = assetsGeometry(width);
     EXPECT_LE(g.panelX + g.panelWidth, width - 24) << "the Skin Library panel leaves the window";
     EXPECT_GE(g.panelWidth, 200);
+    const AssetsPanelLayout panel = assetsPanelLayout(width, height);
+    const std::pair<const char*, Rectangle> boxes[] = {{"panel", panel.panel},
+                                                        {"active card", panel.activeCard},
+                                                        {"preview card", panel.previewCard},
+                                                        {"manifest note", panel.noteBox}};
+    for (const auto& [name, box] : boxes) {
+        EXPECT_GT(box.height, 0) << name;
+        EXPECT_LE(box.x + box.width, width) << name << " leaves the window";
+        EXPECT_LE(box.y + box.height, height - 72) << name << " reaches the footer";
+        for (const UiRow& row : assetsLayout()) {
+            EXPECT_FALSE(overlaps(box, rowRect(row))) << name << " covers row " << row.index;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreensLook,
