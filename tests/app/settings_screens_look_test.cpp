@@ -5,6 +5,8 @@
 
 #include "app_harness.h"
 #include "ui/assets_screen.h"
+#include "ui/hud_layout.h"
+#include "ui/hud_layout_editor.h"
 #include "ui/keybind_editor.h"
 #include "ui/settings_menu.h"
 #include "ui/tutorial_screen.h"
@@ -71,6 +73,19 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
     h.app->screen = Screen::HudLayoutEditor;
     h.app->statusLine = "Score reset.";
     shot(h, "hud-editor");
+    const HudEditorHelp help = hudEditorHelpFor(width);
+    ASSERT_FALSE(help.lines.empty());
+    for (const std::string& line : help.lines) {
+        EXPECT_LE(static_cast<float>(MeasureText(line.c_str(), 14)), help.rect.width) << line;
+    }
+    EXPECT_GE(help.rect.y, 0);
+    EXPECT_LE(help.rect.x + help.rect.width, width);
+    for (const HudElementEntry& entry : hudElementEntriesFor(h.app->settings, width, height)) {
+        if (!entry.visible) continue;
+        EXPECT_FALSE(overlaps(help.rect, entry.rect))
+            << "the editor help covers " << hudElementName(entry.element);
+    }
+
     h.app->screen = Screen::Tutorial;
     shot(h, "tutorial");
     expectInside(tutorialLayout(h.app->settings), width, height, "tutorial");
