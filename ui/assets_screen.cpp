@@ -58,6 +58,43 @@ std::vector<UiRow> assetsLayoutFor(int width) {
 
 std::vector<UiRow> assetsLayout() { return assetsLayoutFor(GetScreenWidth()); }
 
+AssetsPanelLayout assetsPanelLayout(int width, int height) {
+    const AssetsGeometry g = assetsGeometry(width);
+    AssetsPanelLayout L;
+    // The cards stack below the wrapped hint and the panel grows to hold them,
+    // so a narrow window wraps text instead of running it past the panel.
+    const float px = g.panelX;
+    const float cw = g.panelWidth - 48;
+    if (cw < 120) return L;
+    const float ix = px + 24;
+    const char* noteText = "Asset packs support manifest.ini with type=noteskin, type=board-skin, or type=sfx.";
+    L.hint = wrapText("Drop asset folders into data/assets, then restart or import again.", 15, cw);
+    L.note = wrapText(noteText, 13, cw - 24);
+    const float hintEnd = 214 + 19.0f * static_cast<float>(L.hint.size());
+    // A tall window gives the key layout panel room for its lane glyphs.
+    L.keyPanelHeight = height >= 900 ? 170.0f : 120.0f;
+    const auto stack = [&](float gap, float activeHeight) {
+        L.activeCard = {ix, std::max(250.0f, hintEnd + 8), cw, activeHeight};
+        L.previewCard = {ix, L.activeCard.y + L.activeCard.height + gap, cw, L.keyPanelHeight + 58};
+        L.noteBox = {ix, L.previewCard.y + L.previewCard.height + gap, cw,
+                     14 + 17.0f * static_cast<float>(L.note.size())};
+    };
+    stack(12, 108);
+    const float footerTop = static_cast<float>(height) - 72;
+    if (L.noteBox.y + L.noteBox.height + 16 > footerTop - 8) {
+        // A short window: tighter cards, and the note goes under the row list,
+        // which has room to spare there.
+        stack(8, 100);
+        const float listEnd = kTop + 66.0f * (kAssetsRowCount - 1) + 54;
+        L.note = wrapText(noteText, 13, g.listWidth - 24);
+        L.noteBox = {64, listEnd + 18, g.listWidth, 14 + 17.0f * static_cast<float>(L.note.size())};
+        L.panel = {px, kTop, g.panelWidth, L.previewCard.y + L.previewCard.height + 16 - kTop};
+        return L;
+    }
+    L.panel = {px, kTop, g.panelWidth, L.noteBox.y + L.noteBox.height + 16 - kTop};
+    return L;
+}
+
 void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int selectedRow,
                       std::string_view statusLine) {
     const UiPalette p = uiPalette(settings);
@@ -68,23 +105,17 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
     const int row = std::clamp(selectedRow, 0, kAssetsRowCount - 1);
     drawMenuList(settings, labels, row, 64, kTop, g.listWidth, 54);
 
-    // The cards stack below the wrapped hint and the panel grows to hold them,
-    // so a narrow window wraps text instead of running it past the panel.
-    const float px = g.panelX;
-    const float cw = g.panelWidth - 48;
-    if (cw < 120) return;
-    const float ix = px + 24;
-    const std::vector<std::string> hint =
-        wrapText("Drop asset folders into data/assets, then restart or import again.", 15, cw);
-    const std::vector<std::string> note =
-        wrapText("Asset packs support manifest.ini with type=noteskin, type=board-skin, or type=sfx.", 13, cw - 24);
-    const Rectangle activeCard{ix, std::max(250.0f, 214 + 19.0f * static_cast<float>(hint.size()) + 8), cw, 108};
-    // A tall window gives the key layout panel room for its lane glyphs.
-    const float keyPanelHeight = GetScreenHeight() >= 900 ? 170.0f : 120.0f;
-    const Rectangle previewCard{ix, activeCard.y + activeCard.height + 12, cw, keyPanelHeight + 58};
-    const Rectangle noteBox{ix, previewCard.y + previewCard.height + 12, cw, 14 + 17.0f * static_cast<float>(note.size())};
-    const Rectangle panel{px, kTop, g.panelWidth, noteBox.y + noteBox.height + 16 - kTop};
-
+    const AssetsPanelLayout L = assetsPanelLayout(GetScreenWidth(), GetScreenHeight());
+    if (L.panel.width <= 0) return;
+    const Rectangle& panel = L.panel;
+    const Rectangle& activeCard = L.activeCard;
+    const Rectangle& previewCard = L.previewCard;
+    const Rectangle& noteBox = L.noteBox;
+    const std::vector<std::string>& hint = L.hint;
+    const std::vector<std::string>& note = L.note;
+    const float keyPanelHeight = L.keyPanelHeight;
+    const float ix = panel.x + 24;
+    const float cw = activeCard.width;
     drawPanel(panel, withAlpha255(p.panel, 244), withAlpha255(p.accentAlt, 76));
     drawTextAt("Skin Library", ix, 176, 24, p.text);
     for (size_t i = 0; i < hint.size(); ++i) drawTextAt(hint[i], ix, 214 + 19.0f * i, 15, p.textDim);
@@ -113,7 +144,7 @@ void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int
                previewCard.y + keyPanelHeight + 37, 14, p.textDim);
 
     drawPanel(noteBox, withAlpha255(p.panelRaised, 91), withAlpha255(p.accent, 51));
-    for (size_t i = 0; i < note.size(); ++i) drawTextAt(note[i], ix + 12, noteBox.y + 8 + 17.0f * i, 13, p.textDim);
+    for (size_t i = 0; i < note.size(); ++i) drawTextAt(note[i], noteBox.x + 12, noteBox.y + 8 + 17.0f * i, 13, p.textDim);
 }
 
 }  // namespace kestrove

@@ -34,6 +34,21 @@ AssetsGeometry assetsGeometry(int width);
 std::vector<UiRow> assetsLayoutFor(int width);
 std::vector<UiRow> assetsLayout();  // current window
 
+// The Skin Library panel and its cards, with the wrapped hint and manifest
+// note. When the stacked cards would reach the footer (72 px) the gaps and
+// the active card shrink and the note box moves under the row list.
+// An empty panel (width 0) means the window is too narrow to show it.
+struct AssetsPanelLayout {
+    Rectangle panel{};
+    Rectangle activeCard{};
+    Rectangle previewCard{};
+    Rectangle noteBox{};
+    float keyPanelHeight = 0;
+    std::vector<std::string> hint;
+    std::vector<std::string> note;
+};
+AssetsPanelLayout assetsPanelLayout(int width, int height);
+
 void drawAssetsScreen(const Settings& settings, const AssetCatalog& catalog, int selectedRow,
                       std::string_view statusLine);
 

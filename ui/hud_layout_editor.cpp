@@ -13,6 +13,10 @@ namespace kestrove {
 
 namespace {
 
+constexpr float kSidePanelTop = 116;
+constexpr float kSidePanelWidth = 262;
+constexpr float kHelpLinePitch = 17;
+
 void roundedOutline(Rectangle rect, float thickness, Color color) {
     DrawRectangleRoundedLinesEx(rect, 0.08f, 8, thickness, color);
 }
@@ -144,7 +148,7 @@ void drawOutlines(const Settings& s, const UiPalette& p, int selected, int dragg
 }
 
 void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W, float H) {
-    const Rectangle panel{W - 306, 116, 262, std::max(0.0f, H - 204)};
+    const Rectangle panel{W - 306, kSidePanelTop, kSidePanelWidth, std::max(0.0f, H - 204)};
     DrawRectangleRounded(panel, 0.08f, 8, withAlpha255(p.panel, 249));
     roundedOutline(panel, 2, withAlpha255(p.accentAlt, 107));
     drawTextAt("HUD Layout", W - 288, 126, 24, p.text);
@@ -164,6 +168,18 @@ void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W,
 
 }  // namespace
 
+HudEditorHelp hudEditorHelpFor(int width) {
+    // Matches the side panel drawn below it (x W - 306, 262 wide, from y 116).
+    const float W = static_cast<float>(width);
+    HudEditorHelp help;
+    help.lines = wrapText("Click a row to show/hide. Drag it into place. R resets selected, Shift+R resets all.", 14,
+                          kSidePanelWidth);
+    help.lines.push_back("Esc returns to Settings.");
+    const float height = kHelpLinePitch * static_cast<float>(help.lines.size());
+    help.rect = {W - 306, std::max(8.0f, kSidePanelTop - 10 - height), kSidePanelWidth, height};
+    return help;
+}
+
 void drawHudLayoutEditorScreen(const Settings& settings, int selectedElement, int draggedElement, bool draggingRow,
                                std::string_view statusLine) {
     const UiPalette p = uiPalette(settings);
@@ -179,14 +195,10 @@ void drawHudLayoutEditorScreen(const Settings& settings, int selectedElement, in
     drawSampleHud(settings, p, layout);
     drawOutlines(settings, p, selectedElement, draggedElement, draggingRow);
     drawSidePanel(settings, p, selectedElement, W, H);
-    // The help is wrapped to the side panel's width so it never runs off the window.
-    float helpY = H - 84;
-    for (const std::string& line :
-         wrapText("Click a row to show/hide. Drag it into place. R resets selected, Shift+R resets all.", 14, 290)) {
-        drawTextAt(line, W - 306, helpY, 14, p.textDim);
-        helpY += 17;
+    const HudEditorHelp help = hudEditorHelpFor(GetScreenWidth());
+    for (size_t i = 0; i < help.lines.size(); ++i) {
+        drawTextAt(help.lines[i], help.rect.x, help.rect.y + kHelpLinePitch * static_cast<float>(i), 14, p.textDim);
     }
-    drawTextAt("Esc returns to Settings.", W - 306, helpY, 14, p.textDim);
     if (!statusLine.empty()) drawTextAt(statusLine, 44, H - 44, 18, p.text);
     if (draggingRow && draggedElement >= 0) {
         const Vector2 m = GetMousePosition();

@@ -3,11 +3,22 @@
 // panel listing the sixteen elements.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
+#include "ui/ui_kit.h"
 
 namespace kestrove {
+
+// The help lines above the side panel, wrapped to its width: the bottom of a
+// short window is taken by the sample Score and message elements.
+struct HudEditorHelp {
+    Rectangle rect{};
+    std::vector<std::string> lines;
+};
+HudEditorHelp hudEditorHelpFor(int width);
 
 // draggedElement is -1 when nothing is dragged; draggingRow says the drag
 // began on a side-panel row (its label follows the pointer).

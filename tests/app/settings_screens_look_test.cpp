@@ -5,6 +5,8 @@
 
 #include "app_harness.h"
 #include "ui/assets_screen.h"
+#include "ui/hud_layout.h"
+#include "ui/hud_layout_editor.h"
 #include "ui/keybind_editor.h"
 #include "ui/settings_menu.h"
 #include "ui/tutorial_screen.h"
@@ -28,6 +30,10 @@ void expectInside(const std::vector<UiRow>& rows, int width, int height, const s
         EXPECT_LE(row.x + row.width, width) << what << " row " << row.index;
         EXPECT_LE(row.y + row.height, height - 72) << what << " row " << row.index << " reaches the footer";
     }
+}
+
+bool overlaps(Rectangle a, Rectangle b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 void installPack(const std::filesystem::path& dataDir, const std::string& folder, const std::string& manifest) {
@@ -67,6 +73,18 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
     h.app->screen = Screen::HudLayoutEditor;
     h.app->statusLine = "Score reset.";
     shot(h, "hud-editor");
+    const HudEditorHelp help = hudEditorHelpFor(width);
+    ASSERT_FALSE(help.lines.empty());
+    for (const std::string& line : help.lines) {
+        EXPECT_LE(static_cast<float>(MeasureText(line.c_str(), 14)), help.rect.width) << line;
+    }
+    EXPECT_GE(help.rect.y, 0);
+    EXPECT_LE(help.rect.x + help.rect.width, width);
+    for (const HudElementEntry& entry : hudElementEntriesFor(h.app->settings, width, height)) {
+        if (!entry.visible) continue;
+        EXPECT_FALSE(overlaps(help.rect, entry.rect))
+            << "the editor help covers " << hudElementName(entry.element);
+    }
 
     h.app->screen = Screen::Tutorial;
     shot(h, "tutorial");
@@ -81,6 +99,19 @@ TEST_P(SettingsScreensLook, EveryScreenStaysInsideTheWindow) {
     const AssetsGeometry g = assetsGeometry(width);
     EXPECT_LE(g.panelX + g.panelWidth, width - 24) << "the Skin Library panel leaves the window";
     EXPECT_GE(g.panelWidth, 200);
+    const AssetsPanelLayout panel = assetsPanelLayout(width, height);
+    const std::pair<const char*, Rectangle> boxes[] = {{"panel", panel.panel},
+                                                        {"active card", panel.activeCard},
+                                                        {"preview card", panel.previewCard},
+                                                        {"manifest note", panel.noteBox}};
+    for (const auto& [name, box] : boxes) {
+        EXPECT_GT(box.height, 0) << name;
+        EXPECT_LE(box.x + box.width, width) << name << " leaves the window";
+        EXPECT_LE(box.y + box.height, height - 72) << name << " reaches the footer";
+        for (const UiRow& row : assetsLayout()) {
+            EXPECT_FALSE(overlaps(box, rowRect(row))) << name << " covers row " << row.index;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreensLook,
