@@ -98,8 +98,6 @@ void shutDown(AppState& app) {
     app.profiles.save();
     app.library.save();
     unloadTextureSlot(app.songSelectBackground);
-    unloadTextureSlot(app.playerOneAvatar);
-    unloadTextureSlot(app.playerTwoAvatar);
     releaseAvatarTextures(app);
     app.presence.close();
     app.audio.shutdown();

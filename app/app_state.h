@@ -58,7 +58,6 @@ struct SongSelectState {
     bool quickModsFocused = false;
     int32_t quickModRow = 0;
     std::string previewChartId;
-    float lobbyPollTimer = 0;
 };
 
 struct AppState {
@@ -102,13 +101,10 @@ struct AppState {
     int pauseRow = 0;
     int resultsRow = 0;
     float presenceTimer = 0;
-    float playPollTimer = 0;
     int jobCounter = 0;
     UpdateState update;  // what the version check found
     bool overlayBusy = false;
     TextureSlot songSelectBackground;
-    TextureSlot playerOneAvatar;
-    TextureSlot playerTwoAvatar;
 
     MatchMode playMode = MatchMode::Singleplayer;
     bool songSelectReopened = false;

@@ -14,6 +14,7 @@
 #include "app/screen_draw.h"
 #include "app/song_select_flow.h"
 #include "core/text.h"
+#include "online/avatars.h"
 #include "platform/rl/raylib.h"
 
 namespace kestrove {
@@ -114,6 +115,8 @@ bool runFrame(AppState& app) {
     updateOnlineOverlay(app);
     handleDroppedFiles(app);
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
+    static const AvatarTextureLoader avatarLoader = graphicsAvatarLoader();
+    syncAccountAvatar(app.jobs, app.services, app.avatars, avatarLoader, app.account, frameSeconds(app));
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
     pollSongCollections(app);

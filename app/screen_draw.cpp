@@ -28,7 +28,8 @@ void drawFirstRun(AppState& app) {
 }
 
 void drawMainMenu(AppState& app) {
-    const Texture2D* avatar = IsTextureValid(app.playerOneAvatar.texture) ? &app.playerOneAvatar.texture : nullptr;
+    const AvatarSlot& own = app.avatars.slot(AvatarOwner::Account);
+    const Texture2D* avatar = isAvatarLoaded(own) ? &own.texture : nullptr;
     const Profile* profile = app.profiles.profiles.empty() ? nullptr : &app.profiles.active();
     MainMenuView view{app.settings, static_cast<int>(app.library.entries.size()),
                       static_cast<int>(app.assets.packs.size()), profile, app.account, avatar, app.social,
