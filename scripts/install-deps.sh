@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libopenal-dev libsndfile1-dev libvorbis-dev
   libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
-  fonts-dejavu-core libgtest-dev libgmock-dev
+  fonts-dejavu-core fonts-droid-fallback libgtest-dev libgmock-dev
   xvfb xauth sox libsox-fmt-all openssl libcpp-httplib-dev libssl-dev python3 curl
 )
 

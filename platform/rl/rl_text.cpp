@@ -1,10 +1,13 @@
-// Text in the default font: DejaVu Sans through SDL2_ttf. Each glyph is
-// rasterized once per pixel size and kept; each line of text drawn is composed
-// from those glyphs once into an atlas texture and then drawn as one quad for
-// as long as frames keep drawing it, so a frame full of text costs a few
-// hundred quads, not tens of thousands. Sizes and spacing follow raylib's
-// rules (a size is the line's height in pixels; DrawText and MeasureText use at
-// least 10 and a spacing of size/10). Measuring needs no window.
+// Text in the default font: DejaVu Sans through SDL2_ttf, with the glyphs it
+// lacks (Japanese, Chinese, Korean titles and many symbols) from fallback
+// fonts on the same baseline. Each glyph is rasterized once per pixel size and
+// kept; each line of text drawn is composed from those glyphs once into an
+// atlas texture and then drawn as one quad for as long as frames keep drawing
+// it, so a frame full of text costs a few hundred quads, not tens of
+// thousands. Sizes and spacing follow raylib's rules (a size is the line's
+// height in pixels; DrawText and MeasureText use at least 10 and a spacing of
+// size/10). Measuring needs no window and picks each glyph's font as drawing
+// does, so a measured width is the drawn one.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -21,184 +24,97 @@
 
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_draw.h"
+#include "platform/rl/rl_text.h"
+#include "platform/rl/rl_text_atlas.h"
 #include "platform/rl/rl_utf8.h"
 
 namespace {
 
-constexpr int kAtlasSize = 2048;
-constexpr int kMaxPages = 3;
+using rl::Atlas;
+using rl::AtlasSlot;
+
 constexpr std::size_t kMaxCachedLines = 20000;
 constexpr std::size_t kMaxPendingLines = 512;  // new lines of one frame kept for caching
 constexpr int kLineSpacing = 2;  // extra pixels between lines, as raylib's default
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 512;
+constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
 constexpr const char* kFontPaths[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/TTF/DejaVuSans.ttf",
     "/usr/share/fonts/dejavu/DejaVuSans.ttf",
     "/usr/local/share/fonts/DejaVuSans.ttf",
 };
-
-// ---- Atlas: pages of rows, each row handing out horizontal spans ----------
-
-struct Span {
-    int x = 0;
-    int width = 0;
+// Debian's fonts-droid-fallback, asked in this order: the first has the rarer
+// CJK ideographs but no Hangul syllables, the second has them.
+constexpr const char* kFallbackFontPaths[] = {
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf",
 };
-
-struct AtlasRow {
-    int page = 0;
-    int y = 0;
-    int height = 0;
-    int used = 0;             // spans handed out
-    std::vector<Span> free;  // sorted by x
-};
-
-struct AtlasPage {
-    SDL_Texture* texture = nullptr;
-    int nextRowY = 0;
-};
-
-struct Slot {
-    int row = -1;  // -1: no slot
-    SDL_Rect rect{};
-};
-
-struct Atlas {
-    std::vector<AtlasPage> pages;
-    std::vector<AtlasRow> rows;
-};
-
-bool addPage(Atlas& a, SDL_Renderer* renderer) {
-    if (static_cast<int>(a.pages.size()) >= kMaxPages) return false;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasSize, kAtlasSize);
-    if (!texture) return false;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    a.pages.push_back(AtlasPage{texture, 0});
-    return true;
-}
-
-bool takeSpan(AtlasRow& row, int width, int& x) {
-    for (std::size_t i = 0; i < row.free.size(); ++i) {
-        Span& span = row.free[i];
-        if (span.width < width) continue;
-        x = span.x;
-        span.x += width;
-        span.width -= width;
-        if (span.width == 0) row.free.erase(row.free.begin() + static_cast<std::ptrdiff_t>(i));
-        ++row.used;
-        return true;
-    }
-    return false;
-}
-
-// A row fits a bitmap when it is at least as tall and not much taller; an empty row fits any shorter bitmap.
-bool rowFits(const AtlasRow& row, int height) {
-    if (row.height < height) return false;
-    return row.used == 0 || row.height <= height + height / 4 + 2;
-}
-
-bool allocateSlot(Atlas& a, SDL_Renderer* renderer, int width, int height, Slot& slot) {
-    const int w = width + 1, h = height + 1;  // a clear texel between neighbours
-    if (w > kAtlasSize || h > kAtlasSize) return false;
-    for (std::size_t r = 0; r < a.rows.size(); ++r) {
-        AtlasRow& row = a.rows[r];
-        int x = 0;
-        if (rowFits(row, h) && takeSpan(row, w, x)) {
-            slot = Slot{static_cast<int>(r), SDL_Rect{x, row.y, width, height}};
-            return true;
-        }
-    }
-    const int rowHeight = (h + 3) / 4 * 4;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (a.pages.empty() || a.pages.back().nextRowY + rowHeight > kAtlasSize) {
-            if (!addPage(a, renderer)) return false;
-        }
-        AtlasPage& page = a.pages.back();
-        if (page.nextRowY + rowHeight > kAtlasSize) continue;
-        AtlasRow row{static_cast<int>(a.pages.size()) - 1, page.nextRowY, rowHeight, 0, {Span{0, kAtlasSize}}};
-        page.nextRowY += rowHeight;
-        a.rows.push_back(row);
-        int x = 0;
-        takeSpan(a.rows.back(), w, x);
-        slot = Slot{static_cast<int>(a.rows.size()) - 1, SDL_Rect{x, row.y, width, height}};
-        return true;
-    }
-    return false;
-}
-
-void releaseSlot(Atlas& a, const Slot& slot) {
-    if (slot.row < 0) return;
-    AtlasRow& row = a.rows[slot.row];
-    Span span{slot.rect.x, slot.rect.w + 1};
-    auto at = std::lower_bound(row.free.begin(), row.free.end(), span.x,
-                               [](const Span& s, int x) { return s.x < x; });
-    at = row.free.insert(at, span);
-    // Join with the free neighbours on both sides.
-    if (at + 1 != row.free.end() && at->x + at->width == (at + 1)->x) {
-        at->width += (at + 1)->width;
-        row.free.erase(at + 1);
-    }
-    if (at != row.free.begin() && (at - 1)->x + (at - 1)->width == at->x) {
-        (at - 1)->width += at->width;
-        row.free.erase(at);
-    }
-    --row.used;
-}
-
-// Uploads an alpha bitmap as white texels with that alpha.
-void uploadAlpha(const Atlas& a, const Slot& slot, const std::vector<Uint8>& alpha) {
-    std::vector<Uint32> pixels(alpha.size());
-    for (std::size_t i = 0; i < alpha.size(); ++i) pixels[i] = (static_cast<Uint32>(alpha[i]) << 24) | 0x00FFFFFFu;
-    SDL_UpdateTexture(a.pages[a.rows[slot.row].page].texture, &slot.rect, pixels.data(),
-                      slot.rect.w * static_cast<int>(sizeof(Uint32)));
-}
+constexpr int kNoFace = -1;
 
 // ---- Fonts and glyphs ------------------------------------------------------
 
 struct Glyph {
     int advance = 0;
+    int shown = 0;          // the code point drawn: the one asked for, ' ' for a tab or '?'
+    int face = 0;           // the font it is drawn from: 0 the main font, then the fallbacks
     bool rendered = false;  // the bitmap below was made
     int inkX = 0;           // the inked box, from the pen position and the line's top
     int inkY = 0;
     int inkW = 0;
     int inkH = 0;
     std::vector<Uint8> alpha;  // inkW x inkH coverage
-    Slot slot;                 // in the atlas, for text too wide to keep whole
+    AtlasSlot slot;            // in the atlas, for lines drawn glyph by glyph
+};
+
+struct SizedFace {
+    TTF_Font* font = nullptr;
+    bool opened = false;
+    int shift = 0;  // added to a glyph's top so every font shares the main font's baseline
 };
 
 struct SizedFont {
-    TTF_Font* font = nullptr;
+    TTF_Font* font = nullptr;  // the main font
+    int points = 0;
+    std::vector<SizedFace> faces;  // one per font of the cache, opened when a glyph of this size first needs it
     std::unordered_map<int, Glyph> glyphs;
 };
 
 struct CachedLine {
-    Slot slot;
+    AtlasSlot slot;
     int offsetX = 0;  // of the bitmap, from the drawing position
     int offsetY = 0;
+    int size = 0;
+    float spacing = 0;
     std::uint64_t lastFrame = 0;
+};
+
+struct PendingLine {
+    int size = 0;
+    std::string line;
+    float spacing = 0;
 };
 
 struct TextCache {
     bool opened = false;
     bool usable = false;
-    const char* fontPath = nullptr;
-    double pixelsPerPoint = 1.0;  // line height of one point
+    double pixelsPerPoint = 1.0;  // line height of the main font at one point
+    // The main font, then the fallbacks found, each also open at one size to
+    // ask whether it has a code point.
+    std::vector<const char*> facePaths;
+    std::vector<TTF_Font*> probes;
+    std::unordered_map<int, int> faceOf;  // code point -> the first font that has it, or kNoFace
     std::map<int, SizedFont> fonts;
     Atlas atlas;
     std::unordered_map<std::string, CachedLine> lines;
     // Lines first drawn this frame, glyph by glyph; they are composed into the
     // atlas when the next frame begins (see drawCachedLine).
-    struct PendingLine {
-        int size = 0;
-        std::string line;
-        float spacing = 0;
-    };
     std::vector<PendingLine> pending;
     std::unordered_set<std::string> pendingKeys;
-    std::vector<int> codepoints;  // scratch
+    std::uint64_t forgotAtFrame = kNoFrame;  // a second sweep in one frame would find nothing more
+    std::vector<Uint32> texels;  // scratch room for composing and uploading
+    rl::TextCacheCounters counters;
 };
 
 TextCache& textCache() {
@@ -213,15 +129,25 @@ bool openTextCache(TextCache& c) {
     for (const char* path : kFontPaths) {
         TTF_Font* probe = TTF_OpenFont(path, 100);
         if (!probe) continue;
-        c.fontPath = path;
+        c.facePaths.push_back(path);
+        c.probes.push_back(probe);
         c.pixelsPerPoint = TTF_FontHeight(probe) / 100.0;
-        TTF_CloseFont(probe);
         break;
     }
-    if (!c.fontPath || c.pixelsPerPoint <= 0) {
+    if (c.probes.empty() || c.pixelsPerPoint <= 0) {
         std::fprintf(stderr, "WARNING: FONT: DejaVu Sans not found; text is measured but not drawn\n");
         return false;
     }
+    for (const char* path : kFallbackFontPaths) {
+        TTF_Font* probe = TTF_OpenFont(path, 100);
+        if (!probe) continue;
+        c.facePaths.push_back(path);
+        c.probes.push_back(probe);
+    }
+    if (c.probes.size() == 1)
+        std::fprintf(stderr,
+                     "WARNING: FONT: no fallback font found (fonts-droid-fallback); Japanese, Chinese and Korean "
+                     "text shows as '?'\n");
     c.usable = true;
     return true;
 }
@@ -234,26 +160,53 @@ SizedFont* fontForSize(int size) {
     auto it = c.fonts.find(size);
     if (it != c.fonts.end()) return it->second.font ? &it->second : nullptr;
     SizedFont& f = c.fonts[size];
-    const int points = std::max(1, static_cast<int>(std::lround(size / c.pixelsPerPoint)));
-    f.font = TTF_OpenFont(c.fontPath, points);
+    f.points = std::max(1, static_cast<int>(std::lround(size / c.pixelsPerPoint)));
+    f.faces.resize(c.facePaths.size());
+    f.font = TTF_OpenFont(c.facePaths[0], f.points);
     if (f.font) TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+    f.faces[0] = SizedFace{f.font, true, 0};
     return f.font ? &f : nullptr;
 }
 
-// A code point the font lacks is drawn as '?', as raylib does; a tab as a space.
-int shownCodepoint(SizedFont& f, int codepoint) {
-    if (codepoint == '\t') return ' ';
-    if (codepoint < 0x20) return '?';
-    return TTF_GlyphIsProvided32(f.font, static_cast<Uint32>(codepoint)) ? codepoint : '?';
+// A fallback font at this size, or null when it does not open. It is set at
+// the main font's point size, as a line of mixed scripts is set in one size.
+TTF_Font* sizedFace(const TextCache& c, SizedFont& f, int face) {
+    SizedFace& sized = f.faces[static_cast<std::size_t>(face)];
+    if (sized.opened) return sized.font;
+    sized.opened = true;
+    sized.font = TTF_OpenFont(c.facePaths[static_cast<std::size_t>(face)], f.points);
+    if (!sized.font) return nullptr;
+    TTF_SetFontHinting(sized.font, TTF_HINTING_LIGHT);
+    sized.shift = TTF_FontAscent(f.font) - TTF_FontAscent(sized.font);
+    return sized.font;
 }
 
+int faceFor(TextCache& c, int codepoint) {
+    auto it = c.faceOf.find(codepoint);
+    if (it != c.faceOf.end()) return it->second;
+    int face = kNoFace;
+    for (std::size_t i = 0; i < c.probes.size() && face == kNoFace; ++i)
+        if (TTF_GlyphIsProvided32(c.probes[i], static_cast<Uint32>(codepoint))) face = static_cast<int>(i);
+    c.faceOf.emplace(codepoint, face);
+    return face;
+}
+
+// A code point neither font has is drawn as '?', as raylib does; a tab as a space.
 Glyph& glyphMetrics(SizedFont& f, int codepoint) {
     auto it = f.glyphs.find(codepoint);
     if (it != f.glyphs.end()) return it->second;
     Glyph& g = f.glyphs[codepoint];
+    TextCache& c = textCache();
+    g.shown = '?';
+    if (codepoint == '\t') {
+        g.shown = ' ';
+    } else if (codepoint >= 0x20) {
+        const int face = faceFor(c, codepoint);
+        if (face != kNoFace && sizedFace(c, f, face)) g.shown = codepoint, g.face = face;
+    }
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(f.font, static_cast<Uint32>(shownCodepoint(f, codepoint)), &minx, &maxx, &miny, &maxy,
-                           &advance) == 0)
+    if (TTF_GlyphMetrics32(f.faces[static_cast<std::size_t>(g.face)].font, static_cast<Uint32>(g.shown), &minx, &maxx,
+                           &miny, &maxy, &advance) == 0)
         g.advance = advance;
     return g;
 }
@@ -263,11 +216,12 @@ Glyph& renderedGlyph(SizedFont& f, int codepoint) {
     Glyph& g = glyphMetrics(f, codepoint);
     if (g.rendered) return g;
     g.rendered = true;
-    const int shown = shownCodepoint(f, codepoint);
-    if (shown == ' ') return g;
+    if (g.shown == ' ') return g;
+    const SizedFace& face = f.faces[static_cast<std::size_t>(g.face)];
+    TTF_Font* font = face.font;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    TTF_GlyphMetrics32(f.font, static_cast<Uint32>(shown), &minx, &maxx, &miny, &maxy, &advance);
-    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(f.font, static_cast<Uint32>(shown), SDL_Color{255, 255, 255, 255});
+    TTF_GlyphMetrics32(font, static_cast<Uint32>(g.shown), &minx, &maxx, &miny, &maxy, &advance);
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(g.shown), SDL_Color{255, 255, 255, 255});
     if (!rendered) return g;
     SDL_Surface* s = rendered->format->format == SDL_PIXELFORMAT_ARGB8888
                          ? rendered
@@ -286,7 +240,7 @@ Glyph& renderedGlyph(SizedFont& f, int codepoint) {
         }
         if (x1 >= x0) {
             g.inkX = cellX + x0;
-            g.inkY = y0;
+            g.inkY = y0 + face.shift;
             g.inkW = x1 - x0 + 1;
             g.inkH = y1 - y0 + 1;
             g.alpha.resize(static_cast<std::size_t>(g.inkW) * g.inkH);
@@ -302,33 +256,65 @@ Glyph& renderedGlyph(SizedFont& f, int codepoint) {
     return g;
 }
 
-// Frees the atlas space of lines no frame drew since the previous one.
+// ---- Room in the atlas -----------------------------------------------------
+
+// Frees the atlas room of lines no frame drew since the previous one; none of
+// them can be queued for drawing in this frame.
 void forgetOldLines(TextCache& c, std::uint64_t frame) {
+    c.forgotAtFrame = frame;
     for (auto it = c.lines.begin(); it != c.lines.end();) {
         if (it->second.lastFrame + 1 < frame) {
-            releaseSlot(c.atlas, it->second.slot);
+            releaseAtlasSlot(c.atlas, it->second.slot);
             it = c.lines.erase(it);
+            ++c.counters.evictedLines;
         } else {
             ++it;
         }
     }
 }
 
-bool allocateOrMakeRoom(TextCache& c, SDL_Renderer* renderer, int w, int h, Slot& slot) {
-    if (allocateSlot(c.atlas, renderer, w, h, slot)) return true;
-    forgetOldLines(c, rl::drawState().frameIndex);
-    return allocateSlot(c.atlas, renderer, w, h, slot);
+// A free place, else the room of lines no recent frame drew.
+bool allocateOrForget(TextCache& c, int w, int h, AtlasSlot& slot) {
+    SDL_Renderer* renderer = rl::drawState().renderer;
+    if (allocateAtlasSlot(c.atlas, renderer, w, h, slot)) return true;
+    const std::uint64_t frame = rl::drawState().frameIndex;
+    if (c.forgotAtFrame == frame) return false;
+    forgetOldLines(c, frame);
+    return allocateAtlasSlot(c.atlas, renderer, w, h, slot);
 }
 
-void pushBitmapQuad(const TextCache& c, const Slot& slot, float x, float y, Color tint) {
+// Forgets every place: lines are composed again when next drawn, glyph slots
+// of the old generation are placed again on their next use.
+void startAtlasAfresh(TextCache& c) {
+    clearAtlas(c.atlas);
+    c.lines.clear();
+}
+
+// A glyph drawn on its own needs its place inside the frame. When every page
+// is taken by what recent frames drew, the frame's queued drawing is handed to
+// the renderer first (which then draws it before any upload changes what it
+// reads), so starting the atlas afresh spoils nothing already drawn.
+bool placeGlyph(TextCache& c, Glyph& g) {
+    if (allocateOrForget(c, g.inkW, g.inkH, g.slot)) return true;
+    if (!rl::fitsAtlas(g.inkW, g.inkH)) return false;
+    rl::flushBatch();
+    startAtlasAfresh(c);
+    ++c.counters.flushedRebuilds;
+    return allocateAtlasSlot(c.atlas, rl::drawState().renderer, g.inkW, g.inkH, g.slot);
+}
+
+void pushBitmapQuad(const TextCache& c, const AtlasSlot& slot, float x, float y, Color tint) {
     const SDL_Rect& r = slot.rect;
     const float w = static_cast<float>(r.w), h = static_cast<float>(r.h);
     const Vector2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    const float u0 = static_cast<float>(r.x) / kAtlasSize, v0 = static_cast<float>(r.y) / kAtlasSize;
-    const float u1 = static_cast<float>(r.x + r.w) / kAtlasSize, v1 = static_cast<float>(r.y + r.h) / kAtlasSize;
+    constexpr float kSize = rl::kAtlasSize;
+    const float u0 = static_cast<float>(r.x) / kSize, v0 = static_cast<float>(r.y) / kSize;
+    const float u1 = static_cast<float>(r.x + r.w) / kSize, v1 = static_cast<float>(r.y + r.h) / kSize;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    rl::pushTexturedQuad(c.atlas.pages[c.atlas.rows[slot.row].page].texture, corners, uv, tint);
+    rl::pushTexturedQuad(atlasTexture(c.atlas, slot), corners, uv, tint);
 }
+
+// ---- Lines -----------------------------------------------------------------
 
 // Where each glyph of a line starts, from the line's drawing position; the
 // same rule for measuring, composing and drawing glyph by glyph.
@@ -344,23 +330,25 @@ void walkLine(SizedFont& f, std::string_view line, float spacing, Visit visit) {
     }
 }
 
+constexpr char kKeySeparator = '\x1f';
+
 std::string lineKey(int size, std::string_view line, float spacing) {
     std::string key(line);
-    key += '\x1f';
+    key += kKeySeparator;
     key += std::to_string(size);
     key += ':';
     key += std::to_string(std::lround(spacing * 100.0f));
     return key;
 }
 
-// Composes a line from its glyphs into the atlas; the end iterator when it
-// cannot be kept whole.
-std::unordered_map<std::string, CachedLine>::iterator cacheLine(TextCache& c, SizedFont& f, std::string key,
-                                                                std::string_view line, float spacing) {
-    SDL_Renderer* renderer = rl::drawState().renderer;
+enum class Caching { Done, TooWide, NoRoom };
+
+// Composes a line from its glyphs into the atlas; TooWide when it can never
+// be kept whole, NoRoom when the atlas is full even of old lines.
+Caching cacheLine(TextCache& c, SizedFont& f, std::string key, std::string_view line, int size, float spacing) {
     const std::uint64_t frame = rl::drawState().frameIndex;
     // Lines with no ink take no atlas room, so only their number says when to forget them.
-    if (c.lines.size() >= kMaxCachedLines) forgetOldLines(c, frame);
+    if (c.lines.size() >= kMaxCachedLines && c.forgotAtFrame != frame) forgetOldLines(c, frame);
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
     walkLine(f, line, spacing, [&](int codepoint, int penX) {
         const Glyph& g = renderedGlyph(f, codepoint);
@@ -370,23 +358,39 @@ std::unordered_map<std::string, CachedLine>::iterator cacheLine(TextCache& c, Si
     });
     CachedLine cached;
     cached.lastFrame = frame;
+    cached.size = size;
+    cached.spacing = spacing;
     if (x1 > x0) {
         const int w = x1 - x0, h = y1 - y0;
-        if (!allocateOrMakeRoom(c, renderer, w, h, cached.slot)) return c.lines.end();
-        std::vector<Uint8> alpha(static_cast<std::size_t>(w) * h, 0);
+        if (!rl::fitsAtlas(w, h)) return Caching::TooWide;
+        if (!allocateOrForget(c, w, h, cached.slot)) return Caching::NoRoom;
+        std::vector<Uint32>& texels = c.texels;
+        clearSlotTexels(cached.slot, texels);
+        const std::size_t stride = static_cast<std::size_t>(w) + 1;
+        // Overlapping glyphs keep the larger coverage; every texel is white, so comparing texels compares alpha.
         walkLine(f, line, spacing, [&](int codepoint, int penX) {
             const Glyph& g = renderedGlyph(f, codepoint);
-            for (int gy = 0; gy < g.inkH; ++gy)
-                for (int gx = 0; gx < g.inkW; ++gx) {
-                    Uint8& dst = alpha[static_cast<std::size_t>(g.inkY + gy - y0) * w + (penX + g.inkX + gx - x0)];
-                    dst = std::max(dst, g.alpha[static_cast<std::size_t>(gy) * g.inkW + gx]);
-                }
+            for (int gy = 0; gy < g.inkH; ++gy) {
+                const Uint8* src = g.alpha.data() + static_cast<std::size_t>(gy) * g.inkW;
+                Uint32* dst = texels.data() + static_cast<std::size_t>(g.inkY + gy - y0) * stride + (penX + g.inkX - x0);
+                for (int gx = 0; gx < g.inkW; ++gx) dst[gx] = std::max(dst[gx], rl::coverageTexel(src[gx]));
+            }
         });
-        uploadAlpha(c.atlas, cached.slot, alpha);
+        uploadSlotTexels(c.atlas, cached.slot, texels);
         cached.offsetX = x0;
         cached.offsetY = y0;
     }
-    return c.lines.emplace(std::move(key), cached).first;
+    c.lines.emplace(std::move(key), cached);
+    return Caching::Done;
+}
+
+// The cached lines that the previous frame drew, as lines to compose again.
+std::vector<PendingLine> linesOnScreen(const TextCache& c, std::uint64_t frame) {
+    std::vector<PendingLine> onScreen;
+    for (const auto& [key, line] : c.lines)
+        if (line.lastFrame + 1 >= frame)
+            onScreen.push_back({line.size, key.substr(0, key.rfind(kKeySeparator)), line.spacing});
+    return onScreen;
 }
 
 // Draws one line as one cached bitmap; false when the caller should draw it
@@ -404,19 +408,19 @@ bool drawCachedLine(TextCache& c, int size, std::string_view line, float x, floa
         return false;
     }
     it->second.lastFrame = rl::drawState().frameIndex;
-    if (it->second.slot.row >= 0) pushBitmapQuad(c, it->second.slot, x + it->second.offsetX, y + it->second.offsetY, tint);
+    if (atlasSlotValid(c.atlas, it->second.slot))
+        pushBitmapQuad(c, it->second.slot, x + it->second.offsetX, y + it->second.offsetY, tint);
     return true;
 }
 
-// Text too wide for the atlas goes glyph by glyph.
+// New text and text too wide for the atlas go glyph by glyph.
 void drawLineByGlyphs(TextCache& c, SizedFont& f, std::string_view line, float x, float y, float spacing, Color tint) {
-    SDL_Renderer* renderer = rl::drawState().renderer;
     walkLine(f, line, spacing, [&](int codepoint, int penX) {
         Glyph& g = renderedGlyph(f, codepoint);
         if (g.inkW == 0) return;
-        if (g.slot.row < 0) {
-            if (!allocateOrMakeRoom(c, renderer, g.inkW, g.inkH, g.slot)) return;
-            uploadAlpha(c.atlas, g.slot, g.alpha);
+        if (!atlasSlotValid(c.atlas, g.slot)) {
+            if (!placeGlyph(c, g)) return;
+            uploadAtlasAlpha(c.atlas, g.slot, g.alpha, c.texels);
         }
         pushBitmapQuad(c, g.slot, x + penX + g.inkX, y + g.inkY, tint);
     });
@@ -429,14 +433,32 @@ namespace rl {
 void cachePendingLines() {
     TextCache& c = textCache();
     if (c.pending.empty()) return;
-    std::vector<TextCache::PendingLine> pending;
+    std::vector<PendingLine> pending;
     pending.swap(c.pending);
     c.pendingKeys.clear();
     if (!drawState().renderer) return;
-    for (const TextCache::PendingLine& p : pending) {
+    const std::uint64_t frame = drawState().frameIndex;
+    bool rebuilt = false;
+    for (std::size_t i = 0; i < pending.size();) {
+        const PendingLine& p = pending[i];
         SizedFont* f = fontForSize(p.size);
         std::string key = lineKey(p.size, p.line, p.spacing);
-        if (f && c.lines.find(key) == c.lines.end()) cacheLine(c, *f, std::move(key), p.line, p.spacing);
+        if (!f || c.lines.count(key) ||
+            cacheLine(c, *f, std::move(key), p.line, p.size, p.spacing) != Caching::NoRoom || rebuilt) {
+            ++i;
+            continue;
+        }
+        // The pages are cut into rows for other heights or hold lines still
+        // on screen: nothing of this frame reads them yet, so they start
+        // afresh with the lines on screen and those still to cache.
+        std::vector<PendingLine> again = linesOnScreen(c, frame);
+        again.insert(again.end(), std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(i)),
+                     std::make_move_iterator(pending.end()));
+        pending.swap(again);
+        i = 0;
+        startAtlasAfresh(c);
+        ++c.counters.rebuilds;
+        rebuilt = true;
     }
 }
 
@@ -444,12 +466,17 @@ void closeTextCache() {
     TextCache& c = textCache();
     c.pending.clear();
     c.pendingKeys.clear();
-    for (AtlasPage& p : c.atlas.pages) SDL_DestroyTexture(p.texture);
-    c.atlas = Atlas{};
+    // Glyph bitmaps and metrics stay (measuring needs no window); their atlas places are made again.
+    destroyAtlas(c.atlas);
     c.lines.clear();
-    // Glyph bitmaps and metrics stay (measuring needs no window); atlas places are made again.
-    for (auto& [size, font] : c.fonts)
-        for (auto& [codepoint, glyph] : font.glyphs) glyph.slot = Slot{};
+    c.forgotAtFrame = kNoFrame;
+    c.counters = TextCacheCounters{};
+}
+
+TextCacheCounters textCacheCounters() {
+    TextCacheCounters counters = textCache().counters;
+    counters.pages = static_cast<int>(textCache().atlas.pages.size());
+    return counters;
 }
 
 }  // namespace rl
@@ -459,8 +486,8 @@ Font GetFontDefault(void) {
     font.baseSize = 10;
     font.glyphCount = 95;
     font.texture.id = 1;
-    font.texture.width = kAtlasSize;
-    font.texture.height = kAtlasSize;
+    font.texture.width = rl::kAtlasSize;
+    font.texture.height = rl::kAtlasSize;
     font.texture.mipmaps = 1;
     return font;
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/rl/raylib.h"
+#include "platform/rl/rl_text.h"
 #include "platform/window_test_support.h"
 
 namespace {
@@ -39,6 +42,21 @@ TEST(RlTextMeasure, BadUtf8BytesCountAsQuestionMarks) {
     EXPECT_GT(MeasureTextEx(font, "caf\xc3\xa9", 20, 0).x, MeasureTextEx(font, "caf", 20, 0).x);
 }
 
+// Titles in scripts DejaVu Sans lacks measure with the fallback font's
+// glyphs, not as a row of '?'.
+TEST(RlTextMeasure, GlyphsTheMainFontLacksMeasureFromTheFallbackFont) {
+    const Font font = GetFontDefault();
+    const float question = MeasureTextEx(font, "?", 20, 0).x;
+    for (const char* glyph : {"東", "紅", "さ", "ク", "한", "ー"}) {
+        SCOPED_TRACE(glyph);
+        const float width = MeasureTextEx(font, glyph, 20, 0).x;
+        EXPECT_GT(width, 0);
+        EXPECT_NE(width, question);
+    }
+    // A code point no font has is still a '?'.
+    EXPECT_FLOAT_EQ(MeasureTextEx(font, "\xf3\xa0\x80\x80", 20, 0).x, question);
+}
+
 struct RlTextDraw : ::testing::TestWithParam<const char*> {
     void SetUp() override { ASSERT_TRUE(kestrove::test::openTestWindow(640, 200, GetParam())); }
     void TearDown() override { CloseWindow(); }
@@ -68,7 +86,8 @@ TEST_P(RlTextDraw, DrawnTextCoversWhatMeasureTextSays) {
         const char* text;
         int size;
     };
-    for (const Case& c : {Case{"Kestrove", 10}, Case{"Wide WWW", 20}, Case{"Hold the line!", 32}, Case{"MMMM", 60}}) {
+    for (const Case& c : {Case{"Kestrove", 10}, Case{"Wide WWW", 20}, Case{"Hold the line!", 32}, Case{"MMMM", 60},
+                          Case{"東方紅魔郷", 24}, Case{"さくらんぼ", 40}, Case{"Remix 한국", 30}}) {
         SCOPED_TRACE(c.text);
         for (int frame = 0; frame < 2; ++frame) {  // the second frame draws from the glyph cache
             BeginDrawing();
@@ -175,7 +194,148 @@ TEST_P(RlTextDraw, NewTextLooksTheSameBeforeAndAfterItIsCached) {
     }
 }
 
+// In a line of mixed scripts the Latin glyphs stay DejaVu's and the CJK ones
+// come from the fallback font, inked and not drawn as '?'.
+TEST_P(RlTextDraw, MixedLatinAndJapaneseKeepsTheLatinGlyphs) {
+    const char* texts[3] = {"Rank 東方", "Rank", "Rank ??"};
+    kestrove::test::Frame frames[3];
+    for (int i = 0; i < 3; ++i) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        DrawText(texts[i], 10, 20, 40, WHITE);
+        frames[i] = kestrove::test::readFrame();
+        EndDrawing();
+    }
+    const int latinEnd = 10 + MeasureText("Rank", 40);
+    const int end = 10 + MeasureText(texts[0], 40);
+    int latinDiffering = 0, cjkInk = 0, cjkLikeQuestionMarks = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < latinEnd; ++x) latinDiffering += frames[0].at(x, y).r != frames[1].at(x, y).r;
+        for (int x = latinEnd + 8; x < end; ++x) {
+            cjkInk += !frames[0].blank(x, y);
+            cjkLikeQuestionMarks += frames[0].at(x, y).r == frames[2].at(x, y).r;
+        }
+    }
+    EXPECT_EQ(latinDiffering, 0);
+    EXPECT_GT(cjkInk, 200);
+    EXPECT_LT(cjkLikeQuestionMarks, 100 * (end - latinEnd - 8));
+}
+
+// A CJK ideograph of its own for each index.
+std::string ideograph(int index) {
+    const int codepoint = 0x4E00 + index * 7;
+    return {static_cast<char>(0xE0 | (codepoint >> 12)), static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (codepoint & 0x3F))};
+}
+
+// When a new glyph finds every page full of what recent frames drew, the
+// atlas starts afresh inside the frame. The label queued just before (its
+// place is the first to be handed out again) and the line drawn after it
+// still look as they should, in that frame and the next ones.
+TEST_P(RlTextDraw, StartingTheAtlasAfreshInsideAFrameSparesWhatIsQueued) {
+    auto frameOf = [](const std::function<void()>& draw) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        DrawText("Stays put", 10, 10, 30, WHITE);
+        draw();
+        DrawText("New 1234", 10, 60, 30, WHITE);
+        kestrove::test::Frame f = kestrove::test::readFrame();
+        EndDrawing();
+        return f;
+    };
+    auto warmUp = [&] {  // from the second frame on both labels are cached
+        frameOf([] {});
+        return frameOf([] {});
+    };
+    // How many big ideographs, drawn below the window, fit beside the labels.
+    warmUp();
+    int fit = 0;
+    frameOf([&] {
+        for (const std::uint64_t before = rl::textCacheCounters().flushedRebuilds;
+             rl::textCacheCounters().flushedRebuilds == before && fit < 5000; ++fit)
+            DrawText(ideograph(fit).c_str(), 0, 400, 200, WHITE);
+    });
+    ASSERT_LT(fit, 5000);
+    --fit;  // the last one found no room
+    // The same again in a new window: the pages are filled to the last place,
+    // then in the next frame one more glyph needs room while the label is queued.
+    CloseWindow();
+    ASSERT_TRUE(kestrove::test::openTestWindow(640, 200, GetParam()));
+    const kestrove::test::Frame reference = warmUp();
+    std::string flood;  // too wide to keep whole, so drawn glyph by glyph
+    for (int i = 0; i < fit; ++i) flood += ideograph(i);
+    EXPECT_TRUE(frameOf([&] { DrawText(flood.c_str(), 0, 400, 200, WHITE); }).rgba == reference.rgba);
+    const std::uint64_t before = rl::textCacheCounters().flushedRebuilds;
+    EXPECT_TRUE(frameOf([&] { DrawText(ideograph(fit).c_str(), 0, 400, 200, WHITE); }).rgba == reference.rgba);
+    EXPECT_EQ(rl::textCacheCounters().flushedRebuilds, before + 1);
+    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(frameOf([] {}).rgba == reference.rgba) << frame;
+    EXPECT_LE(rl::textCacheCounters().pages, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, RlTextDraw, ::testing::Values("", "software"),
                          [](const auto& info) { return std::string(info.param[0] ? "Software" : "Accelerated"); });
+
+// A long session: far more distinct lines than the atlas holds, at sizes that
+// change from screen to screen, and a label drawn every frame. Late in it a
+// big grade letter is drawn for the first time and needs room of a height no
+// row was cut for. Old lines are forgotten and the pages start afresh; nothing
+// drawn is dropped and the atlas never grows past its page cap.
+TEST(RlTextCache, ALongSessionOfChangingTextNeverDropsText) {
+    ASSERT_TRUE(kestrove::test::openTestWindow(320, 180));
+    constexpr int kFrames = 400, kLinesPerFrame = 500;  // 200,000 distinct lines
+    constexpr int kScreenFrames = 50;
+    const int screenSizes[4][3] = {{10, 13, 16}, {13, 16, 19}, {16, 19, 22}, {19, 22, 25}};
+    auto drawLabel = [] { DrawText("Grade", 10, 10, 20, WHITE); };
+    auto same = [](const kestrove::test::Frame& a, const kestrove::test::Frame& b, int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (a.at(x, y).r != b.at(x, y).r) return false;
+        return true;
+    };
+    BeginDrawing();
+    ClearBackground(BLACK);
+    drawLabel();
+    const kestrove::test::Frame reference = kestrove::test::readFrame();
+    EndDrawing();
+    kestrove::test::Frame gradeFirstShown;
+    int line = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        drawLabel();
+        // Drawn below the window: the cache does the same work, the renderer none.
+        const int* sizes = screenSizes[frame / kScreenFrames % 4];
+        for (int i = 0; i < kLinesPerFrame; ++i, ++line) {
+            std::string text;
+            for (int v = line;; v /= 36) {
+                text += "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+                if (v < 36) break;
+            }
+            DrawText(text.c_str(), 10, 400, sizes[line % 3], WHITE);
+        }
+        // A results screen's grade for three frames (new in the first, cached in the others), each time another.
+        const int results = frame / kScreenFrames;
+        const bool grade = frame >= 250 && frame % kScreenFrames >= kScreenFrames - 3;
+        const char letter[2] = {"SABCDF"[results % 6], '\0'};
+        if (grade) DrawText(letter, 200, 20, 100 + results * 3, WHITE);
+        const kestrove::test::Frame f = kestrove::test::readFrame();
+        EndDrawing();
+        ASSERT_TRUE(same(f, reference, 0, 150, 0, 40)) << "label, frame " << frame;
+        ASSERT_LE(rl::textCacheCounters().pages, 3);
+        if (!grade) continue;
+        if (frame % kScreenFrames == kScreenFrames - 3) {
+            gradeFirstShown = f;
+            int ink = 0;
+            for (int y = 0; y < f.height; ++y)
+                for (int x = 190; x < f.width; ++x) ink += !f.blank(x, y);
+            ASSERT_GT(ink, 500) << "grade, frame " << frame;
+        }
+        ASSERT_TRUE(same(f, gradeFirstShown, 190, f.width, 0, f.height)) << "grade, frame " << frame;
+    }
+    const rl::TextCacheCounters counters = rl::textCacheCounters();
+    EXPECT_GT(counters.evictedLines, 150000u);
+    EXPECT_GT(counters.rebuilds + counters.flushedRebuilds, 0u);
+    CloseWindow();
+}
 
 }  // namespace
