@@ -12,6 +12,7 @@
 #include "core/hash.h"
 #include "core/number_text.h"
 #include "core/path_safety.h"
+#include "engine/chart_limits.h"
 #include "test_support/temp_dir.h"
 #include "test_support/text_mutation.h"
 
@@ -306,6 +307,47 @@ TEST(OsuReader, FailuresGiveTheirSentence) {
         EXPECT_TRUE(loadOsuChart(c.path, &error).empty()) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
         EXPECT_TRUE(loadOsuChart(c.path).empty());
+    }
+}
+
+struct LimitCase {
+    const char* name;
+    OsuParts parts;
+    const char* error;  // nullptr: read
+};
+
+TEST(OsuReader, TextsAndNoteEndsPastTheSharedLimitsAreRefused) {
+    const std::string full(1024, 'x');
+    const std::string longer(1025, 'x');
+    auto with = [](std::string OsuParts::*field, const std::string& text) {
+        OsuParts parts;
+        parts.*field = text;
+        return parts;
+    };
+    const std::vector<LimitCase> cases = {
+        {"title of 1,024 bytes", with(&OsuParts::metadata, "Title:" + full + "\n"), nullptr},
+        {"title of 1,025 bytes", with(&OsuParts::metadata, "Title:" + longer + "\n"), kChartTextTooLongMessage},
+        {"artist", with(&OsuParts::metadata, "Title:A\nArtist:" + longer + "\n"), kChartTextTooLongMessage},
+        {"difficulty name", with(&OsuParts::metadata, "Version:" + longer + "\n"), kChartTextTooLongMessage},
+        {"music name", with(&OsuParts::general, "Mode: 3\nAudioFilename: " + longer + "\n"), kChartTextTooLongMessage},
+        {"background name", with(&OsuParts::events, "0,0,\"" + longer + "\",0,0\n"), kChartTextTooLongMessage},
+        {"a long text nobody keeps", with(&OsuParts::metadata, "Creator:" + std::string(100000, 'x') + "\n"), nullptr},
+        {"hold to the end of time", with(&OsuParts::hitObjects, "64,192,1000,128,0,2147483647:0:0:0:0:\n"),
+         kChartTooLongMessage},
+        {"lead-in of 596 hours", with(&OsuParts::general, "Mode: 3\nAudioLeadIn: 2147483647\n"), kChartTooLongMessage},
+        // 10,798 s plus the 2 s lead-in.
+        {"note exactly at 3 hours", with(&OsuParts::hitObjects, "64,192,10798000,1,0\n"), nullptr},
+        {"note just past 3 hours", with(&OsuParts::hitObjects, "64,192,10798001,1,0\n"), kChartTooLongMessage},
+    };
+    TempDir dir;
+    for (const LimitCase& c : cases) {
+        const Loaded loaded = loadText(dir, osuText(c.parts));
+        if (c.error) {
+            EXPECT_TRUE(loaded.charts.empty()) << c.name;
+            EXPECT_EQ(loaded.error, c.error) << c.name;
+        } else {
+            EXPECT_EQ(loaded.charts.size(), 1u) << c.name << ": " << loaded.error;
+        }
     }
 }
 
