@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -489,6 +490,13 @@ TEST(StepManiaReader, SplittersFollowTheLineReaderRules) {
     EXPECT_EQ(splitChartFields("a,b,,c", ','), (std::vector<std::string_view>{"a", "b", "", "c"}));
     EXPECT_EQ(splitChartFields("a,", ','), (std::vector<std::string_view>{"a"}));
     EXPECT_TRUE(splitChartFields("", ',').empty());
+    EXPECT_EQ(splitChartFields(",,", ','), (std::vector<std::string_view>{"", ""}));
+    // The first fields only: the last one kept still ends at its delimiter.
+    std::array<std::string_view, 2> firstTwo;
+    EXPECT_EQ(splitChartFieldsInto("a,b,c", ',', firstTwo), 2u);
+    EXPECT_EQ(firstTwo[1], "b");
+    EXPECT_EQ(splitChartFieldsInto("a,", ',', firstTwo), 1u);
+    EXPECT_EQ(splitChartFieldsInto("", ',', firstTwo), 0u);
     EXPECT_EQ(splitNoteLines(" 1000 \r\n\n\t0100\n"), (std::vector<std::string_view>{"1000", "0100"}));
     const auto fields = splitNotesFields(" dance-single : d : Hard : 5 : 0.1,0.2 :\n1000\n");
     ASSERT_TRUE(fields.has_value());
