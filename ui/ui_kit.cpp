@@ -101,6 +101,8 @@ std::string fitText(std::string_view text, int fontSize, float maxWidth) {
 // a longer prefix of a line is never narrower and a line of n characters is
 // at least (n - 1) spacings wide. That bounds how much of the text can matter
 // and makes the fitting cut a binary search over a box's worth of characters.
+// Only a text of many lines that each fit is measured line by line to its
+// end: it is the answer itself, and drawing it costs as much.
 std::string fitText(std::string_view text, int fontSize, float maxWidth,
                     const std::function<int(const std::string&)>& measureLine) {
     if (!(maxWidth > 0)) return "";
