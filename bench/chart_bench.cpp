@@ -1,5 +1,6 @@
 // Reads every chart file under the given files and folders. Without --dump it
-// prints how fast the readers went, then the same figures for generated
+// prints how fast the readers went (the mean pass, and as "read speed" the
+// best one), then the same figures for generated
 // StepMania files of hostile shapes (many chart blocks sharing long timing,
 // many minimal blocks), whose cost must grow only linearly; with --dump it
 // prints every chart and note so the readers can be compared with another
@@ -146,8 +147,10 @@ int main(int argc, char** argv) {
     const int rounds = std::min(passes, 50);
     size_t charts = 0;
     size_t notes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    double total = 0;
+    double best = 0;
     for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
         for (const fs::path& file : files) {
             const std::vector<Chart> read = loadChartsFromFile(file);
             if (round == 0) {
@@ -155,8 +158,11 @@ int main(int argc, char** argv) {
                 for (const Chart& chart : read) notes += chart.notes.size();
             }
         }
+        const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += pass;
+        best = round == 0 ? pass : std::min(best, pass);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+    const double seconds = total / rounds;
     std::printf("files: %zu, charts: %zu, notes: %zu, %.2f MB of chart text\n", files.size(), charts, notes,
                 static_cast<double>(bytes) / 1e6);
     std::printf("read time per pass: %.4f s (%d passes)\n", seconds, rounds);
@@ -164,6 +170,8 @@ int main(int argc, char** argv) {
     std::printf("charts per second: %.0f\n", static_cast<double>(charts) / seconds);
     std::printf("notes per second: %.0f\n", static_cast<double>(notes) / seconds);
     std::printf("megabytes per second: %.1f\n", static_cast<double>(bytes) / 1e6 / seconds);
+    // The best pass, as other programs' readers are timed for comparison.
+    std::printf("read speed: %.1f MB/s (best of %d passes)\n", static_cast<double>(bytes) / 1e6 / best, rounds);
     printGeneratedFigures();
     return 0;
 }

@@ -39,9 +39,29 @@ const char* judgementName(Judgement judgement) {
     return "Unknown";
 }
 
+namespace {
+
+// True when `b` may follow `a` as the chart order leaves them: raw times never
+// fall and, among notes the order groups as simultaneous (within 1 us of the
+// previous one), lanes never fall. A list where every neighbour passes is
+// exactly a list the sort would leave as it is.
+bool followsInChartOrder(const Note& a, const Note& b) {
+    if (b.time < a.time) return false;
+    return b.time - a.time > 0.000001 || static_cast<int32_t>(b.lane) >= static_cast<int32_t>(a.lane);
+}
+
+}  // namespace
+
 void sortNotesInChartOrder(std::vector<Note>& notes) {
     const size_t n = notes.size();
     if (n < 2) return;
+    // Readers mostly make notes in chart order already; checking that spares
+    // big charts the sort.
+    if (std::adjacent_find(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+            return !followsInChartOrder(a, b);
+        }) == notes.end()) {
+        return;
+    }
     // Time order first (stable, strict on the raw doubles), then clusters of
     // near-equal times, then (cluster, lane) as the final strict key.
     std::vector<size_t> byTime(n);

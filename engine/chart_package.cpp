@@ -5,6 +5,7 @@
 #include "core/atomic_file.h"
 #include "core/path_safety.h"
 #include "core/text.h"
+#include "engine/chart_limits.h"
 #include "engine/chart_snapshot.h"
 #include "engine/chart_text.h"
 
@@ -152,18 +153,23 @@ std::optional<ChartPackage> parseChartPackage(std::string_view text, std::string
             package.charts.push_back(std::move(*chart));
         } else if (fields[0] == "ASSET" && fields.size() >= 5) {
             if (package.assets.size() >= kPackageMaxAssets) continue;
-            if (fields[1].size() > kPackageMaxNameBytes || fields[2].size() > kPackageMaxNameBytes ||
-                fields[3].size() > kPackageMaxNameBytes) {
+            // An escape is three bytes for one, so a longer field cannot unescape to a text that fits.
+            constexpr size_t kMaxEscaped = 3 * kChartMaxTextBytes;
+            if (fields[1].size() > kMaxEscaped || fields[2].size() > kMaxEscaped || fields[3].size() > kMaxEscaped) {
                 continue;
             }
+            std::string role = percentUnescape(fields[1]);
+            std::string sourcePath = percentUnescape(fields[2]);
+            std::string fileName = percentUnescape(fields[3]);
+            if (!chartTextsFit({role, sourcePath, fileName})) continue;
             if (fields[4].size() / 2 > assetBudget) continue;
             std::optional<std::string> bytes = hexDecode(fields[4]);
             if (!bytes) continue;
             assetBudget -= bytes->size();
             PackageAsset asset;
-            asset.role = percentUnescape(fields[1]);
-            asset.sourcePath = std::filesystem::path(percentUnescape(fields[2]));
-            asset.fileName = std::filesystem::path(percentUnescape(fields[3]));
+            asset.role = std::move(role);
+            asset.sourcePath = std::filesystem::path(std::move(sourcePath));
+            asset.fileName = std::filesystem::path(std::move(fileName));
             asset.bytes = std::move(*bytes);
             package.assets.push_back(std::move(asset));
         }

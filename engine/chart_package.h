@@ -27,7 +27,6 @@ inline constexpr uint64_t kPackageAssetBudget = uint64_t{64} << 20;
 inline constexpr size_t kPackageMaxChartBytes = size_t{32} << 20;  // decoded snapshots, all charts together
 inline constexpr size_t kPackageMaxCharts = 256;
 inline constexpr size_t kPackageMaxAssets = 256;
-inline constexpr size_t kPackageMaxNameBytes = 8192;  // each of role, source path and file name, escaped
 inline constexpr size_t kPackageMaxTextBytes = 2 * (kPackageAssetBudget + kPackageMaxChartBytes) + (size_t{1} << 20);
 
 struct PackageAsset {
@@ -58,8 +57,10 @@ void writePackageAssets(std::string& out, std::set<std::string>& writtenKeys, st
                         uint64_t& remainingBudget);
 
 // Reads a package text (or a bare snapshot text as a package of one chart).
-// An asset line that is unreadable, over a cap or over the asset budget is
-// dropped. On failure: empty, and `error` (when given) receives "Package chart
+// An asset line that is unreadable, over a cap, over the asset budget or with
+// a role, source path or file name past the shared text limit
+// (engine/chart_limits.h) is dropped; a chart past the shared limits fails the
+// whole read with the snapshot reader's sentence. On failure: empty, and `error` (when given) receives "Package chart
 // payload was not readable.", the snapshot reader's message, "Chart package
 // header missing.", "Chart package had no charts." or "Chart package is too
 // large.".

@@ -5,6 +5,7 @@
 
 #include "core/number_text.h"
 #include "core/text.h"
+#include "engine/chart_limits.h"
 #include "engine/chart_text.h"
 
 namespace kestrove {
@@ -207,6 +208,10 @@ std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* erro
     double last = chart.notes.front().endOrTime();
     for (const Note& note : chart.notes) last = std::max(last, note.endOrTime());
     chart.lastNoteTime = last;
+    if (const char* why = chartRefusal(chart, {chart.sourcePath.string(), chart.musicPath.string(),
+                                               chart.bannerPath.string(), chart.backgroundPath.string()})) {
+        return fail(error, why);
+    }
     return chart;
 }
 

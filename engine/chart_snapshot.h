@@ -58,7 +58,9 @@ void applyChartMetaField(Chart& chart, std::string_view key, const std::string& 
 // numbers keep the field's value (META) or fall back to 0 (NOTE), lanes are
 // clamped to 0..3; notes keep the text's order and ids. On failure: empty, and
 // `error` (when given) receives "Chart snapshot header missing.", "Chart
-// snapshot had no notes." or "Chart snapshot is too large.".
+// snapshot had no notes.", "Chart snapshot is too large." or, for a text
+// (the paths included) or a note end past the limits every reader shares
+// (engine/chart_limits.h), their sentence.
 std::optional<Chart> parseChartSnapshot(std::string_view text, std::string* error = nullptr);
 
 }  // namespace kestrove

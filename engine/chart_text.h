@@ -3,6 +3,8 @@
 // beat or a tempo.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,11 @@ double parseChartDoubleOr(std::string_view text, double fallback);
 // between two delimiters counts, a delimiter at the very end adds no empty
 // last field, and the empty text gives none.
 std::vector<std::string_view> splitChartFields(std::string_view text, char delimiter);
+
+// The first fields.size() of those fields, stored into `fields` without
+// making a list: a reader that needs only the first few of a line's fields
+// splits no further. Returns how many were stored.
+size_t splitChartFieldsInto(std::string_view text, char delimiter, std::span<std::string_view> fields);
 
 // The value of one hexadecimal digit (0-9, a-f, A-F); -1 for any other byte.
 int hexDigitValue(char c);

@@ -1,6 +1,7 @@
 #include "engine/osu_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -10,6 +11,7 @@
 #include "core/atomic_file.h"
 #include "core/path_safety.h"
 #include "core/text.h"
+#include "engine/chart_limits.h"
 #include "engine/chart_text.h"
 
 namespace kestrove {
@@ -55,20 +57,24 @@ std::filesystem::path resolveAsset(const std::filesystem::path& folder, std::str
     return resolved ? *resolved : std::filesystem::path();
 }
 
+// Maps hold many thousands of timing points and hit objects, so their lines
+// are split into views of the few fields read, never into a list.
 void readTimingPoint(std::string_view line, std::vector<OsuTimingPoint>& points) {
-    const auto fields = splitChartFields(line, ',');
-    if (fields.size() < 2) return;
+    std::array<std::string_view, 7> fields;
+    const size_t count = splitChartFieldsInto(line, ',', fields);
+    if (count < 2) return;
     const double time = parseChartDoubleOr(trimView(fields[0]), 0);
     const double beatLength = parseChartDoubleOr(trimView(fields[1]), 0);
-    const int32_t uninherited = fields.size() >= 7 ? parseIntOr(fields[6], 1, kTrimmedIntegerGrammar) : 1;
+    const int32_t uninherited = count >= 7 ? parseIntOr(fields[6], 1, kTrimmedIntegerGrammar) : 1;
     // A beat length so small that its tempo overflows is as unusable as a negative one.
     if (uninherited != 1 || !(beatLength > 0) || !std::isfinite(60000.0 / beatLength)) return;
     points.push_back({time, beatLength});
 }
 
 std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& beats, double leadIn) {
-    const auto fields = splitChartFields(line, ',');
-    if (fields.size() < 5) return std::nullopt;
+    std::array<std::string_view, 6> fields;
+    const size_t count = splitChartFieldsInto(line, ',', fields);
+    if (count < 5) return std::nullopt;
     const int32_t x = parseIntOr(fields[0], 0, kTrimmedIntegerGrammar);
     const int32_t start = parseIntOr(fields[2], 0, kTrimmedIntegerGrammar);
     const int32_t type = parseIntOr(fields[3], 0, kTrimmedIntegerGrammar);
@@ -80,14 +86,12 @@ std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& bea
     note.kind = NoteKind::Dance;
     note.beat = osuBeatAt(beats, start);
     note.time = start / 1000.0 + leadIn;
-    if (hold && fields.size() >= 6) {
-        const auto parts = splitChartFields(fields[5], ':');
-        if (!parts.empty()) {
-            const int32_t end = parseIntOr(parts[0], start, kTrimmedIntegerGrammar);
-            if (end > start) {
-                note.endBeat = osuBeatAt(beats, end);
-                note.endTime = end / 1000.0 + leadIn;
-            }
+    // The end is the first ':'-separated part of field 6; an empty field has none.
+    if (hold && count >= 6 && !fields[5].empty()) {
+        const int32_t end = parseIntOr(fields[5].substr(0, fields[5].find(':')), start, kTrimmedIntegerGrammar);
+        if (end > start) {
+            note.endBeat = osuBeatAt(beats, end);
+            note.endTime = end / 1000.0 + leadIn;
         }
     }
     // Extreme timing points can push a beat past the double range; such an
@@ -96,12 +100,27 @@ std::optional<Note> readHitObject(std::string_view line, const OsuBeatTable& bea
     return note;
 }
 
+std::string_view sectionNameView(std::string_view line) {
+    if (line.size() < 3 || line.front() != '[' || line.back() != ']') return {};
+    return line.substr(1, line.size() - 2);
+}
+
+// The sections the reader keeps; every other one is skipped.
+enum class OsuSection { Other, General, Metadata, Difficulty, Events, TimingPoints, HitObjects };
+
+OsuSection sectionNamed(std::string_view name) {
+    if (name == "General") return OsuSection::General;
+    if (name == "Metadata") return OsuSection::Metadata;
+    if (name == "Difficulty") return OsuSection::Difficulty;
+    if (name == "Events") return OsuSection::Events;
+    if (name == "TimingPoints") return OsuSection::TimingPoints;
+    if (name == "HitObjects") return OsuSection::HitObjects;
+    return OsuSection::Other;
+}
+
 }  // namespace
 
-std::string osuSectionName(std::string_view line) {
-    if (line.size() < 3 || line.front() != '[' || line.back() != ']') return {};
-    return std::string(line.substr(1, line.size() - 2));
-}
+std::string osuSectionName(std::string_view line) { return std::string(sectionNameView(line)); }
 
 OsuBeatTable makeOsuBeatTable(std::vector<OsuTimingPoint> points) {
     std::stable_sort(points.begin(), points.end(),
@@ -162,7 +181,7 @@ std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* 
     std::vector<OsuTimingPoint> points;
     std::vector<std::string_view> hitObjects;
     std::string background;
-    std::string section;
+    OsuSection section = OsuSection::Other;
 
     const std::string_view all(*text);
     size_t start = 0;
@@ -172,22 +191,28 @@ std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* 
         const std::string_view line = trimView(all.substr(start, end - start));
         start = end + 1;
         if (line.empty() || startsWith(line, "//")) continue;
-        std::string name = osuSectionName(line);
-        if (!name.empty()) {
-            section = std::move(name);
+        if (const std::string_view name = sectionNameView(line); !name.empty()) {
+            section = sectionNamed(name);
             continue;
         }
-        if (section == "General" || section == "Metadata" || section == "Difficulty") {
-            const size_t colon = line.find(':');
-            if (colon == std::string_view::npos) continue;
-            KeyValues& map = section == "General" ? general : section == "Metadata" ? metadata : difficulty;
-            map[std::string(trimView(line.substr(0, colon)))] = std::string(trimView(line.substr(colon + 1)));
-        } else if (section == "TimingPoints") {
-            readTimingPoint(line, points);
-        } else if (section == "HitObjects") {
-            hitObjects.push_back(line);
-        } else if (section == "Events") {
-            if (background.empty()) background = osuBackgroundFromEvent(line);
+        switch (section) {
+            case OsuSection::General:
+            case OsuSection::Metadata:
+            case OsuSection::Difficulty: {
+                const size_t colon = line.find(':');
+                if (colon == std::string_view::npos) break;
+                KeyValues& map = section == OsuSection::General    ? general
+                                 : section == OsuSection::Metadata ? metadata
+                                                                   : difficulty;
+                map[std::string(trimView(line.substr(0, colon)))] = std::string(trimView(line.substr(colon + 1)));
+                break;
+            }
+            case OsuSection::TimingPoints: readTimingPoint(line, points); break;
+            case OsuSection::HitObjects: hitObjects.push_back(line); break;
+            case OsuSection::Events:
+                if (background.empty()) background = osuBackgroundFromEvent(line);
+                break;
+            case OsuSection::Other: break;
         }
     }
 
@@ -210,6 +235,7 @@ std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* 
     // Milliseconds divide as doubles: 500 ms of lead-in is half a second.
     const double leadIn = intValueOr(general, "AudioLeadIn", 0) / 1000.0 + 2.0;
 
+    chart.notes.reserve(hitObjects.size());
     for (std::string_view line : hitObjects) {
         if (auto note = readHitObject(line, beats, leadIn)) chart.notes.push_back(*note);
     }
@@ -233,6 +259,9 @@ std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* 
     std::filesystem::path folder = std::filesystem::absolute(path, ec);
     folder = ec ? path.parent_path() : folder.parent_path();
     const std::string* audio = findValue(general, "AudioFilename");
+    if (const char* why = chartRefusal(chart, {audio ? std::string_view(*audio) : std::string_view(), background})) {
+        return fail(error, why);
+    }
     chart.musicPath = audio ? resolveAsset(folder, *audio) : std::filesystem::path();
     chart.backgroundPath = resolveAsset(folder, background);
     chart.bannerPath = chart.backgroundPath;

@@ -29,9 +29,11 @@ struct OsuBeatTable {
 // Reads one ".osu" file into at most one chart (format "osu!mania", four
 // lanes, notes in chart order). On failure: empty, and `error` (when given)
 // receives "No .osu file found.", "osu!mania file is empty or could not be
-// read.", "Only 4K osu!mania maps are supported right now." or "No playable
-// osu!mania notes found.". Music and background names resolve inside the
-// file's own folder only; a name that would leave it gives an empty path.
+// read.", "Only 4K osu!mania maps are supported right now.", "No playable
+// osu!mania notes found." or, past the limits every reader shares
+// (engine/chart_limits.h), their sentence. Music and background names resolve
+// inside the file's own folder only; a name that would leave it gives an
+// empty path.
 std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The name inside a "[Name]" header line (at least 3 bytes); empty otherwise.

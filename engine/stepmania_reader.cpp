@@ -10,6 +10,7 @@
 #include "core/atomic_file.h"
 #include "core/path_safety.h"
 #include "core/text.h"
+#include "engine/chart_limits.h"
 
 namespace kestrove {
 
@@ -20,7 +21,6 @@ constexpr const char* kUnreadableMessage = "Chart file is empty or could not be 
 constexpr const char* kNoChartMessage = "No playable dance-single four-lane chart found.";
 constexpr const char* kTooLargeMessage = "Chart file is larger than 32 MiB.";
 constexpr const char* kTooManyChartsMessage = "Chart file has more than 1,000 charts.";
-constexpr const char* kLongTextMessage = "Chart file has a title, artist or file name longer than 1,024 bytes.";
 
 std::vector<Chart> fail(std::string* error, const char* message) {
     if (error) *error = message;
@@ -74,15 +74,6 @@ size_t rowColumns(std::string_view row, std::array<char, 4>& columns) {
         ++count;
     }
     return count;
-}
-
-// True when `b` may follow `a` as the chart order leaves them: raw times never
-// fall and, among notes the order groups as simultaneous (within 1 us of the
-// previous one), lanes never fall. A list where every neighbour passes is
-// exactly a list the sort would leave as it is.
-bool followsInChartOrder(const Note& a, const Note& b) {
-    if (b.time < a.time) return false;
-    return b.time - a.time > 0.000001 || static_cast<int32_t>(b.lane) >= static_cast<int32_t>(a.lane);
 }
 
 }  // namespace
@@ -240,10 +231,6 @@ StepManiaNoteRows placeNoteRows(const StepManiaSection& section, const PreparedT
     size_t noteBytes = 0;
     for (const char c : section.notes) noteBytes += (c == '1' || c == '2' || c == '4');
     result.notes.reserve(noteBytes);
-    // Rows come in beat order and time never runs backwards over beats, so the
-    // notes nearly always arrive in chart order; watching for that as they are
-    // made spares big charts a sort.
-    bool ordered = true;
 
     forEachMeasure(section.notes, [&](std::string_view measure, size_t measureIndex) {
         rows.clear();
@@ -290,7 +277,6 @@ StepManiaNoteRows placeNoteRows(const StepManiaSection& section, const PreparedT
                     note.kind = NoteKind::Dance;
                     note.beat = beat;
                     note.time = time;
-                    if (!result.notes.empty() && !followsInChartOrder(result.notes.back(), note)) ordered = false;
                     result.notes.push_back(note);
                     if (c != '1') hold = {result.notes.size() - 1, true};
                 } else if (c == '3') {
@@ -313,7 +299,9 @@ StepManiaNoteRows placeNoteRows(const StepManiaSection& section, const PreparedT
     });
     if (steps && cursor) *steps += cursor->steps;
 
-    if (!ordered) sortNotesInChartOrder(result.notes);
+    // Rows come in beat order and time never runs backwards over beats, so
+    // this nearly always finds the notes in order already.
+    sortNotesInChartOrder(result.notes);
     if (result.notes.empty()) return result;
     int32_t id = 1;
     double last = result.notes.front().endOrTime();
@@ -388,8 +376,9 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
     const std::string* background = songTag("BACKGROUND");
     // These texts are copied into every chart, so without a cap their length
     // times the number of charts would grow faster than the file.
-    for (const std::string* copied : {title, artist, music, banner, background}) {
-        if (copied && copied->size() > kStepManiaMaxSongTextBytes) return fail(error, kLongTextMessage);
+    auto textOf = [](const std::string* tag) { return tag ? std::string_view(*tag) : std::string_view(); };
+    if (!chartTextsFit({textOf(title), textOf(artist), textOf(music), textOf(banner), textOf(background)})) {
+        return fail(error, kChartTextTooLongMessage);
     }
     const double previewStart = tagAsDouble(songTags, "SAMPLESTART", 0);
     const double previewLength = tagAsDouble(songTags, "SAMPLELENGTH", 0);
@@ -417,6 +406,7 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
     };
 
     std::vector<Chart> charts;
+    const char* refusal = nullptr;  // why the first chart left out past a limit was
     for (size_t i = 0; i < sections.size(); ++i) {
         const StepManiaSection& section = sections[i];
         if (!isPlayableDanceSingle(section)) continue;
@@ -444,9 +434,14 @@ std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std
         chart.notes = std::move(rows.notes);
         chart.firstNoteTime = rows.firstNoteTime;
         chart.lastNoteTime = rows.lastNoteTime;
+        // The song's own texts were checked above; this catches the chart's.
+        if (const char* why = chartRefusal(chart, {})) {
+            if (!refusal) refusal = why;
+            continue;
+        }
         charts.push_back(std::move(chart));
     }
-    if (charts.empty()) return fail(error, kNoChartMessage);
+    if (charts.empty()) return fail(error, refusal ? refusal : kNoChartMessage);
     return charts;
 }
 

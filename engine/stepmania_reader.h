@@ -23,11 +23,10 @@ struct StepManiaNoteRows {
 };
 
 // Caps that keep a hostile file from taking the machine's memory: the file's
-// bytes, its chart blocks (playable or not) and each text copied into every
-// chart (title, artist, music, banner and background names).
+// bytes and its chart blocks (playable or not). Texts and note ends are held
+// to the limits every reader shares (engine/chart_limits.h).
 constexpr size_t kStepManiaMaxFileBytes = size_t{32} << 20;
 constexpr size_t kStepManiaMaxChartBlocks = 1000;
-constexpr size_t kStepManiaMaxSongTextBytes = 1024;
 
 // What one read cost, so tests can check the work stays linear in the file.
 struct StepManiaReadWork {
@@ -36,11 +35,14 @@ struct StepManiaReadWork {
 };
 
 // Every playable chart of the file (or of the song file found in a folder).
-// Empty on failure, with `error` (when given) set to "No .sm or .ssc chart
-// file found.", "Chart file is empty or could not be read.", "No playable
+// A chart whose difficulty or step type is too long or whose notes end too
+// late is left out, as an unplayable one is; a song text (title, artist,
+// music, banner, background) that is too long refuses the whole file. Empty
+// on failure, with `error` (when given) set to "No .sm or .ssc chart file
+// found.", "Chart file is empty or could not be read.", "No playable
 // dance-single four-lane chart found." or, past a cap, "Chart file is larger
-// than 32 MiB.", "Chart file has more than 1,000 charts." or "Chart file has a
-// title, artist or file name longer than 1,024 bytes.".
+// than 32 MiB.", "Chart file has more than 1,000 charts." or the sentence of
+// engine/chart_limits.h that the first chart left out was refused with.
 std::vector<Chart> loadStepManiaCharts(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The same for file bytes already in memory; `sourcePath` names the file (its

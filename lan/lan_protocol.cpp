@@ -5,6 +5,7 @@
 
 #include "core/number_text.h"
 #include "core/text.h"
+#include "engine/chart_limits.h"
 #include "engine/chart_text.h"
 
 namespace kestrove {
@@ -106,6 +107,12 @@ bool handleLanLine(LanLineReader& reader, std::string_view line, std::vector<Lan
         event.chart = std::move(*reader.chart);
         reader.chart.reset();
         finishChart(event.chart);
+        // Refused as a file reader refuses it; the link stays up, as it does
+        // for a chart that arrives when none is welcome.
+        if (const char* why = chartRefusal(event.chart, {})) {
+            event = eventOf(LanEventKind::Info, "");
+            event.text = std::string("LAN map refused. ") + why;
+        }
         out.push_back(std::move(event));
         return true;
     }

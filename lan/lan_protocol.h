@@ -71,8 +71,10 @@ struct LanLineReader {
 
 // Handles one complete line (without its LF; one trailing CR is removed here).
 // A completed chart arrives without source and music paths: a peer's paths
-// never name a local file. False, with `error` filled, when the chart being received would exceed
-// kLanMaxChartNotes.
+// never name a local file. A chart past the limits every chart reader shares
+// (engine/chart_limits.h) is not delivered; an Info event says "LAN map
+// refused. " and the reader's sentence. False, with `error` filled, when the
+// chart being received would exceed kLanMaxChartNotes.
 bool handleLanLine(LanLineReader& reader, std::string_view line, std::vector<LanEvent>& out, std::string& error);
 
 // Appends received bytes and handles every line they complete, in order.

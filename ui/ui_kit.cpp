@@ -16,21 +16,23 @@ unsigned char alphaByte(float alpha) { return static_cast<unsigned char>(std::cl
 
 int measure(std::string_view text, int fontSize) { return MeasureText(std::string(text).c_str(), fontSize); }
 
-// Length of the text without its last UTF-8 character; a stray continuation
-// byte counts as a character of its own.
-std::size_t withoutLastCharacter(std::string_view text) {
-    if (text.empty()) return 0;
-    std::size_t end = text.size() - 1;
-    std::size_t continuation = 0;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && continuation < 3) {
-        --end;
-        ++continuation;
-    }
-    const auto lead = static_cast<unsigned char>(text[end]);
+// Where the character starting at `at` ends: a lead byte with exactly the
+// continuation bytes it asks for is one character, any other byte is one of
+// its own (a stray continuation byte too). These are the characters a cut from
+// the end would remove one at a time, and MeasureText reads each one whole.
+std::size_t characterEnd(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
     const std::size_t expected = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    // Only a lead byte with exactly the continuations it asks for forms one character.
-    if (continuation > 0 && expected != continuation) return text.size() - 1;
-    return end;
+    if (expected == 0 || at + expected >= text.size()) return at + 1;
+    for (std::size_t k = 1; k <= expected; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return at + 1;
+    }
+    return at + expected + 1;
+}
+
+// MeasureText ends a text at its first NUL and measures each line on its own.
+bool endsLine(std::string_view text, std::size_t at) {
+    return at >= text.size() || text[at] == '\n' || text[at] == '\0';
 }
 
 }  // namespace
@@ -88,16 +90,69 @@ const UiRow* hitRow(const std::vector<UiRow>& rows, Vector2 point) {
 Rectangle rowRect(const UiRow& row) { return {row.x, row.y, row.width, row.height}; }
 
 std::string fitText(std::string_view text, int fontSize, float maxWidth) {
+    return fitText(text, fontSize, maxWidth,
+                   [fontSize](const std::string& line) { return MeasureText(line.c_str(), fontSize); });
+}
+
+// The answer is the longest prefix, cut between characters, that fits with
+// "..." appended (or the text itself when it fits). MeasureText gives a text
+// the width of its widest line, and a line's width is the sum of its glyph
+// advances (never negative, no kerning) plus the spacing between glyphs, so
+// a longer prefix of a line is never narrower and a line of n characters is
+// at least (n - 1) spacings wide. That bounds how much of the text can matter
+// and makes the fitting cut a binary search over a box's worth of characters.
+// Only a text of many lines that each fit is measured line by line to its
+// end: it is the answer itself, and drawing it costs as much.
+std::string fitText(std::string_view text, int fontSize, float maxWidth,
+                    const std::function<int(const std::string&)>& measureLine) {
     if (!(maxWidth > 0)) return "";
-    const int limit = static_cast<int>(std::min(maxWidth, 1.0e9f));
-    if (measure(text, fontSize) <= limit) return std::string(text);
-    std::string copy(text);
-    while (!copy.empty()) {
-        const std::string candidate = copy + "...";
-        if (measure(candidate, fontSize) <= limit) return candidate;
-        copy.resize(withoutLastCharacter(copy));
+    const long limit = static_cast<long>(std::min(maxWidth, 1.0e9f));
+    const long spacing = std::max(fontSize, 10) / 10;
+    const long maxLineCharacters = limit / spacing + 1;
+
+    // The first line that does not fit; when every line fits, the whole text does.
+    std::size_t lineStart = 0;
+    for (;;) {
+        std::size_t at = lineStart;
+        long characters = 0;
+        while (!endsLine(text, at) && characters <= maxLineCharacters) {
+            at = characterEnd(text, at);
+            ++characters;
+        }
+        if (characters > maxLineCharacters) break;
+        if (at > lineStart && measureLine(std::string(text.substr(lineStart, at - lineStart))) > limit) break;
+        if (at >= text.size() || text[at] == '\0') return std::string(text);
+        lineStart = at + 1;
     }
-    return "...";
+
+    // Every earlier line fits, so a cut fits exactly when its part of this
+    // line does with "..." after it.
+    const long dots = measureLine("...");
+    if (dots > limit) return "...";
+    const long maxCutCharacters = (limit - dots) / spacing;
+    std::vector<std::size_t> cuts = {lineStart};
+    for (std::size_t at = lineStart; !endsLine(text, at) && static_cast<long>(cuts.size()) <= maxCutCharacters;) {
+        at = characterEnd(text, at);
+        cuts.push_back(at);
+    }
+    auto fits = [&](std::size_t cut) {
+        std::string piece(text.substr(lineStart, cut - lineStart));
+        piece += "...";
+        return measureLine(piece) <= limit;
+    };
+    std::size_t fitting = 0;  // cuts[0] fits: "..." alone does
+    std::size_t tooLong = cuts.size();
+    while (tooLong - fitting > 1) {
+        const std::size_t middle = fitting + (tooLong - fitting) / 2;
+        if (fits(cuts[middle])) {
+            fitting = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    std::string result(text.substr(0, cuts[fitting]));
+    result += "...";
+    return result;
 }
 
 int fitFontSize(std::string_view text, int startSize, int maxWidth) {

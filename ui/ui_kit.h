@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,16 @@ const UiRow* hitRow(const std::vector<UiRow>& rows, Vector2 point);
 Rectangle rowRect(const UiRow& row);
 
 // Text. `fitText` cuts whole UTF-8 characters from the end and appends "..."
-// until the text fits `maxWidth` at `fontSize`; "" when maxWidth <= 0.
+// until the text fits `maxWidth` at `fontSize`; "" when maxWidth <= 0. It
+// gives the cut that measuring every shorter copy would give, but measures
+// only a few pieces no longer than the box can hold, however long the text.
 std::string fitText(std::string_view text, int fontSize, float maxWidth);
+// The same with `measureLine` in place of MeasureText at `fontSize`, so tests
+// can count measurements. It is given single lines only and must keep
+// MeasureText's rules: a character never narrows a line, and each one after
+// the first widens it by at least the spacing, max(fontSize, 10) / 10.
+std::string fitText(std::string_view text, int fontSize, float maxWidth,
+                    const std::function<int(const std::string&)>& measureLine);
 // The size a text shrinks to, one point at a time from `startSize`, while it is
 // wider than `maxWidth`; never below 8 unless it started below 8.
 int fitFontSize(std::string_view text, int startSize, int maxWidth);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart_limits.h"
 #include "engine/chart_snapshot.h"
 #include "test_support/temp_dir.h"
 #include "test_support/text_mutation.h"
@@ -228,11 +229,37 @@ TEST(ChartPackage, CapsBoundWhatTheReaderBuilds) {
 
     std::string manyAssets = "KESTROVE_PACKAGE\t1\n" + chartLine;
     for (size_t i = 0; i <= kPackageMaxAssets; ++i) manyAssets += "ASSET\tmusic\t/a\ta\t00\n";
-    manyAssets += "ASSET\tmusic\t/" + std::string(kPackageMaxNameBytes, 'n') + "\ta\t00\n";
     EXPECT_EQ(parseOk(manyAssets).assets.size(), kPackageMaxAssets);
-    const ChartPackage longName = parseOk("KESTROVE_PACKAGE\t1\n" + chartLine + "ASSET\tmusic\t/" +
-                                          std::string(kPackageMaxNameBytes, 'n') + "\ta\t00\n");
-    EXPECT_TRUE(longName.assets.empty());
+}
+
+TEST(ChartPackage, AssetNamesPastTheTextLimitDropTheAssetAndLongChartsFailThePackage) {
+    const std::string head = "KESTROVE_PACKAGE\t1\nCHART\t" + hexEncode(writeChartSnapshot(chartIn("/songs", "x"))) + "\n";
+    std::string tabs;  // 1,024 bytes once unescaped
+    for (int i = 0; i < 1024; ++i) tabs += "%09";
+    const struct {
+        std::string line;
+        bool kept;
+    } cases[] = {
+        {"ASSET\tmusic\t/" + std::string(1023, 'n') + "\t" + std::string(1024, 'a') + "\t00\n", true},
+        {"ASSET\tmusic\t" + tabs + "\ta\t00\n", true},
+        {"ASSET\tmusic\t/" + std::string(1024, 'n') + "\ta\t00\n", false},
+        {"ASSET\tmusic\t/a\t" + std::string(1025, 'a') + "\t00\n", false},
+        {"ASSET\t" + std::string(1025, 'r') + "\t/a\ta\t00\n", false},
+        {"ASSET\tmusic\t" + tabs + "%09\ta\t00\n", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseOk(head + c.line).assets.size(), c.kept ? 1u : 0u) << c.line.substr(0, 40);
+    }
+
+    Chart longDifficulty = chartIn("/songs", std::string(1025, 'd'));
+    Chart lateNote = chartIn("/songs", "late");
+    lateNote.notes[0].time = 4 * 60 * 60;
+    for (const auto& [chart, sentence] : {std::pair{longDifficulty, kChartTextTooLongMessage},
+                                          std::pair{lateNote, kChartTooLongMessage}}) {
+        std::string error;
+        EXPECT_FALSE(parseChartPackage(head + "CHART\t" + hexEncode(writeChartSnapshot(chart)) + "\n", &error));
+        EXPECT_EQ(error, sentence);
+    }
 }
 
 TEST(ChartPackage, MutatedPackagesNeverCrash) {

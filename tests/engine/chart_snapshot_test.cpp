@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart_limits.h"
 #include "engine/osu_reader.h"
 #include "test_support/text_mutation.h"
 #include "test_support/note_fixtures.h"
@@ -33,7 +34,7 @@ Chart sampleChart() {
     chart.previewLength = 12;
     chart.chartIndex = 2;
     chart.notes = {makeNote(1, 0, 0, 0.1), makeNote(2, 3, 1.0 / 3.0, 2.0 + 1.0 / 3.0, 4, 3.5),
-                   makeNote(3, 1, 1e-05, 1e16, 0, 0, NoteKind::Attack),
+                   makeNote(3, 1, 1e16, 1e-05, 0, 0, NoteKind::Attack),
                    makeNote(4, 2, -2, 2.05, 0, 0, NoteKind::Defense)};
     chart.sortNotes();
     return chart;
@@ -97,9 +98,9 @@ TEST(ChartSnapshot, RoundTripKeepsEveryFieldAndExactNoteNumbers) {
     EXPECT_NE(text.find("META\tartist\t%2541 stays\n"), std::string::npos);
     EXPECT_NE(text.find("META\tmeter\t-3\n"), std::string::npos);
     EXPECT_NE(text.find("META\taudioLeadIn\t1.848000\n"), std::string::npos);
-    EXPECT_NE(text.find("NOTE\t1\t0\t0\t0\t0.1\t0\t0\n"), std::string::npos);
-    EXPECT_NE(text.find("NOTE\t2\t2\t2\t-2\t2.05\t0\t0\n"), std::string::npos);
-    EXPECT_NE(text.find("\t1e-05\t1e+16\t"), std::string::npos);
+    EXPECT_NE(text.find("NOTE\t2\t0\t0\t0\t0.1\t0\t0\n"), std::string::npos);
+    EXPECT_NE(text.find("NOTE\t3\t2\t2\t-2\t2.05\t0\t0\n"), std::string::npos);
+    EXPECT_NE(text.find("\t1e+16\t1e-05\t"), std::string::npos);
     expectSameChart(parseOk(text), chart);
 
     // CR LF line ends read the same.
@@ -263,6 +264,45 @@ TEST(ChartSnapshot, CapsRefuseOversizedTexts) {
     error.clear();
     EXPECT_FALSE(parseChartSnapshot(many, &error).has_value());
     EXPECT_EQ(error, "Chart snapshot is too large.");
+}
+
+struct SnapshotLimitCase {
+    std::string body;
+    const char* error;  // nullptr: read
+};
+
+TEST(ChartSnapshot, TextsAndNoteEndsPastTheSharedLimitsAreRefused) {
+    const std::string note = "NOTE\t1\t0\t0\t0\t1\t0\t0\n";
+    const std::string longer(1025, 'x');
+    std::vector<SnapshotLimitCase> cases = {
+        {"META\ttitle\t" + std::string(1024, 'x') + "\n" + note, nullptr},
+        // Escapes count as the bytes they stand for: 1,024 tabs fit.
+        {"META\tartist\t" + [] {
+             std::string tabs;
+             for (int i = 0; i < 1024; ++i) tabs += "%09";
+             return tabs;
+         }() + "\n" + note,
+         nullptr},
+        // 10,800 s exactly, as a tap and as a hold end.
+        {"NOTE\t1\t0\t0\t0\t10800\t0\t0\n", nullptr},
+        {"NOTE\t1\t0\t0\t0\t1\t9\t10800\n", nullptr},
+        {"NOTE\t1\t0\t0\t0\t10800.001\t0\t0\n", kChartTooLongMessage},
+        {"NOTE\t1\t0\t0\t0\t1\t9\t1e12\n" + note, kChartTooLongMessage},
+    };
+    for (const char* key : {"title", "artist", "stepType", "difficulty", "format", "sourcePath", "musicPath",
+                            "bannerPath", "backgroundPath"}) {
+        cases.push_back({std::string("META\t") + key + "\t" + longer + "\n" + note, kChartTextTooLongMessage});
+    }
+    for (const SnapshotLimitCase& c : cases) {
+        std::string error;
+        const std::optional<Chart> chart = parseChartSnapshot(withHeader(c.body), &error);
+        if (c.error) {
+            EXPECT_FALSE(chart.has_value()) << c.body.substr(0, 40);
+            EXPECT_EQ(error, c.error) << c.body.substr(0, 40);
+        } else {
+            EXPECT_TRUE(chart.has_value()) << c.body.substr(0, 40) << ": " << error;
+        }
+    }
 }
 
 TEST(ChartSnapshot, MutatedSnapshotsNeverCrash) {

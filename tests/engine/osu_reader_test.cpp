@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/hash.h"
+#include "core/number_text.h"
 #include "core/path_safety.h"
+#include "engine/chart_limits.h"
 #include "test_support/temp_dir.h"
 #include "test_support/text_mutation.h"
 
@@ -306,6 +310,47 @@ TEST(OsuReader, FailuresGiveTheirSentence) {
     }
 }
 
+struct LimitCase {
+    const char* name;
+    OsuParts parts;
+    const char* error;  // nullptr: read
+};
+
+TEST(OsuReader, TextsAndNoteEndsPastTheSharedLimitsAreRefused) {
+    const std::string full(1024, 'x');
+    const std::string longer(1025, 'x');
+    auto with = [](std::string OsuParts::*field, const std::string& text) {
+        OsuParts parts;
+        parts.*field = text;
+        return parts;
+    };
+    const std::vector<LimitCase> cases = {
+        {"title of 1,024 bytes", with(&OsuParts::metadata, "Title:" + full + "\n"), nullptr},
+        {"title of 1,025 bytes", with(&OsuParts::metadata, "Title:" + longer + "\n"), kChartTextTooLongMessage},
+        {"artist", with(&OsuParts::metadata, "Title:A\nArtist:" + longer + "\n"), kChartTextTooLongMessage},
+        {"difficulty name", with(&OsuParts::metadata, "Version:" + longer + "\n"), kChartTextTooLongMessage},
+        {"music name", with(&OsuParts::general, "Mode: 3\nAudioFilename: " + longer + "\n"), kChartTextTooLongMessage},
+        {"background name", with(&OsuParts::events, "0,0,\"" + longer + "\",0,0\n"), kChartTextTooLongMessage},
+        {"a long text nobody keeps", with(&OsuParts::metadata, "Creator:" + std::string(100000, 'x') + "\n"), nullptr},
+        {"hold to the end of time", with(&OsuParts::hitObjects, "64,192,1000,128,0,2147483647:0:0:0:0:\n"),
+         kChartTooLongMessage},
+        {"lead-in of 596 hours", with(&OsuParts::general, "Mode: 3\nAudioLeadIn: 2147483647\n"), kChartTooLongMessage},
+        // 10,798 s plus the 2 s lead-in.
+        {"note exactly at 3 hours", with(&OsuParts::hitObjects, "64,192,10798000,1,0\n"), nullptr},
+        {"note just past 3 hours", with(&OsuParts::hitObjects, "64,192,10798001,1,0\n"), kChartTooLongMessage},
+    };
+    TempDir dir;
+    for (const LimitCase& c : cases) {
+        const Loaded loaded = loadText(dir, osuText(c.parts));
+        if (c.error) {
+            EXPECT_TRUE(loaded.charts.empty()) << c.name;
+            EXPECT_EQ(loaded.error, c.error) << c.name;
+        } else {
+            EXPECT_EQ(loaded.charts.size(), 1u) << c.name << ": " << loaded.error;
+        }
+    }
+}
+
 TEST(OsuReader, SectionHeadersAndCommentsAndCarriageReturns) {
     EXPECT_EQ(osuSectionName("[General]"), "General");
     EXPECT_EQ(osuSectionName("[]"), "");
@@ -402,6 +447,65 @@ TEST(OsuReader, CorpusMapsKeepTheirShape) {
     for (const Note& note : dan.notes) holds += note.isHold() ? 1 : 0;
     EXPECT_GT(holds, 1000u);
     EXPECT_GT(dan.lastNoteTime, dan.notes.back().time - 0.000001);
+}
+
+// Every field and note of a chart, numbers exact, paths relative to the
+// corpus, folded into one FNV-1a digest.
+std::string chartDigest(const Chart& chart) {
+    std::string text = chart.title + '|' + chart.artist + '|' + chart.stepType + '|' + chart.difficulty + '|' +
+                       chart.format + '|' + std::to_string(chart.meter) + '|' + std::to_string(chart.chartIndex);
+    for (double value : {chart.audioLeadIn, chart.minBpm, chart.maxBpm, chart.firstNoteTime, chart.lastNoteTime,
+                         chart.previewStart, chart.previewLength}) {
+        text += '|' + formatDoubleExact(value);
+    }
+    for (const fs::path* path : {&chart.sourcePath, &chart.musicPath, &chart.bannerPath, &chart.backgroundPath}) {
+        text += '|' + (path->empty() ? std::string() : path->lexically_relative(kCorpus).generic_string());
+    }
+    for (const Note& note : chart.notes) {
+        text += '\n' + std::to_string(note.id) + ',' + std::to_string(static_cast<int>(note.lane)) + ',' +
+                std::to_string(static_cast<int>(note.kind)) + ',' + formatDoubleExact(note.beat) + ',' +
+                formatDoubleExact(note.time) + ',' + formatDoubleExact(note.endBeat) + ',' +
+                formatDoubleExact(note.endTime) + ',' + (note.judged ? '1' : '0') + (note.holdActive ? '1' : '0') +
+                (note.holdDone ? '1' : '0');
+    }
+    return fnv1aHex16(text);
+}
+
+// Digests taken from the reader as it stood before its fields became views,
+// so a faster reader must give every corpus map the very same chart.
+TEST(OsuReader, CorpusMapsReadToTheSameChartsAsBefore) {
+    const std::map<std::string, std::string> expected = {
+        {"4869637.osu", "77addb85dccf6158"},
+        {"4K.osu", "de860f4954530100"},
+        {"Aiae.osu", "a624470dab6a2610"},
+        {"AvengerHitsoundable.osu", "b5786bd91b8333d1"},
+        {"BackBeat.osu", "fe6b1769f14f812f"},
+        {"Boogie.osu", "cbc9f24ab1bccd1e"},
+        {"Caravan.osu", "085d02d1f1af156a"},
+        {"Escapes.osu", "68ecf8a998b0feaf"},
+        {"Finixe.osu", "26b2c3b4834823aa"},
+        {"Gravity.osu", "966a2d8d4f759ebc"},
+        {"ICFITU.osu", "4538c991009f6e36"},
+        {"JounetsuTairiku.osu", "815b0169cd6b6dbc"},
+        {"LEG.osu", "4ceb2cd13324b369"},
+        {"LNDan14.osu", "e90eb0224b5fb07b"},
+        {"LNDan15.osu", "2326eb90c76cb971"},
+        {"MAGiCVLGiRL_ZVPH.osu", "a4369ba816d28aaa"},
+        {"Medley.osu", "a05534b111224118"},
+        {"PLANETSHAPER.osu", "e7ea2c4cd0af921f"},
+        {"Staminal.osu", "37edfe1347ab5117"},
+        {"Stella.osu", "f6b0c0573d3c85eb"},
+        {"TribalTrialEXH.osu", "8aace295d965f3b9"},
+        {"TribalTrialMX.osu", "5abd93dd8a5a6aa4"},
+        {"diffcalc-test.osu", "de6fdf365b7a5bec"},
+        {"map_noln.osu", "ca7c6555bb145b1f"},
+    };
+    std::map<std::string, std::string> actual;
+    for (const fs::path& file : corpusOsuFiles()) {
+        const std::vector<Chart> charts = loadOsuChart(file);
+        if (charts.size() == 1) actual[file.filename().string()] = chartDigest(charts[0]);
+    }
+    EXPECT_EQ(actual, expected);
 }
 
 // Mutated corpus maps must read without a crash or a sanitizer report, and any

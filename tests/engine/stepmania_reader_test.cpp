@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "test_support/temp_dir.h"
+#include "engine/chart_limits.h"
 #include "engine/chart_text.h"
 
 namespace kestrove {
@@ -390,9 +392,14 @@ TEST(StepManiaReader, CommentsTitlesAndPreviewFallBack) {
 }
 
 TEST(StepManiaReader, NonFiniteNumbersNeverReachNoteTimes) {
+    // Notes after the huge stops would end far too late, so only the first
+    // row's note plays: the chart comes out, every time finite.
     const std::string header = "#OFFSET:nan;\n#BPMS:0=inf,0=1e-300,4=1e308;\n#STOPS:1=1e308,2=1e308;\n#DELAYS:3=inf;";
-    const std::vector<Chart> charts = readText(smFile(header, "1000\n1000\n1000\n1000\n,\n1000\n1111\n"));
+    const std::vector<Chart> charts = readText(smFile(header, "1000\n0000\n0000\n0000\n,\n0000\n0000\n"));
     ASSERT_EQ(charts.size(), 1u);
+    std::string error;
+    EXPECT_TRUE(readText(smFile(header, "1000\n1000\n1000\n1000\n,\n1000\n1111\n"), "song.sm", &error).empty());
+    EXPECT_EQ(error, kChartTooLongMessage);
     for (const Chart& chart : charts) {
         for (const Note& note : chart.notes) {
             EXPECT_TRUE(std::isfinite(note.time));
@@ -483,6 +490,13 @@ TEST(StepManiaReader, SplittersFollowTheLineReaderRules) {
     EXPECT_EQ(splitChartFields("a,b,,c", ','), (std::vector<std::string_view>{"a", "b", "", "c"}));
     EXPECT_EQ(splitChartFields("a,", ','), (std::vector<std::string_view>{"a"}));
     EXPECT_TRUE(splitChartFields("", ',').empty());
+    EXPECT_EQ(splitChartFields(",,", ','), (std::vector<std::string_view>{"", ""}));
+    // The first fields only: the last one kept still ends at its delimiter.
+    std::array<std::string_view, 2> firstTwo;
+    EXPECT_EQ(splitChartFieldsInto("a,b,c", ',', firstTwo), 2u);
+    EXPECT_EQ(firstTwo[1], "b");
+    EXPECT_EQ(splitChartFieldsInto("a,", ',', firstTwo), 1u);
+    EXPECT_EQ(splitChartFieldsInto("", ',', firstTwo), 0u);
     EXPECT_EQ(splitNoteLines(" 1000 \r\n\n\t0100\n"), (std::vector<std::string_view>{"1000", "0100"}));
     const auto fields = splitNotesFields(" dance-single : d : Hard : 5 : 0.1,0.2 :\n1000\n");
     ASSERT_TRUE(fields.has_value());
@@ -583,7 +597,7 @@ TEST(StepManiaReader, FilesBeyondTheCapsAreRefusedWithASentence) {
     const std::string longText(1025, 'x');
     const std::string fullText(1024, 'x');
     const char* kBlocks = "Chart file has more than 1,000 charts.";
-    const char* kLong = "Chart file has a title, artist or file name longer than 1,024 bytes.";
+    const char* kLong = kChartTextTooLongMessage;
     std::string huge = blocks(1);
     huge.resize(kStepManiaMaxFileBytes + 1, '\n');
     const std::vector<CapCase> cases = {
@@ -619,6 +633,60 @@ TEST(StepManiaReader, FilesBeyondTheCapsAreRefusedWithASentence) {
     std::string error;
     EXPECT_TRUE(loadStepManiaCharts(path, &error).empty());
     EXPECT_EQ(error, "Chart file is larger than 32 MiB.");
+}
+
+struct TimingCase {
+    const char* name;
+    std::string text;
+    bool reads;
+};
+
+// A broken timing (a huge stop, a tempo near 0) would make a play that never
+// ends; a chart whose notes end past 3 hours is refused, and only that chart.
+TEST(StepManiaReader, ChartsEndingPastThreeHoursAreRefused) {
+    const std::vector<TimingCase> cases = {
+        {"huge stop", smFile("#BPMS:0=120;\n#STOPS:4.000=1e12;", "1000\n,\n1000\n,\n1000\n"), false},
+        {"tempo near 0", smFile("#BPMS:0.000=0.0001;", "1000\n1000\n"), false},
+        {"hold ending past the bound", smFile("#BPMS:0=120;\n#STOPS:1=20000;", "2000\n0000\n3000\n0000\n"), false},
+        // Beat 0 at 10,798 s of music, plus the 2 s lead-in.
+        {"last note exactly at 3 hours", smFile("#OFFSET:-10798;\n#BPMS:0=120;", "1000\n"), true},
+        {"last note just past 3 hours", smFile("#OFFSET:-10798.001;\n#BPMS:0=120;", "1000\n"), false},
+    };
+    for (const TimingCase& c : cases) {
+        std::string error;
+        const std::vector<Chart> charts = readText(c.text, "song.sm", &error);
+        if (c.reads) {
+            ASSERT_EQ(charts.size(), 1u) << c.name << ": " << error;
+            EXPECT_DOUBLE_EQ(charts[0].lastNoteTime, kChartMaxSeconds) << c.name;
+        } else {
+            EXPECT_TRUE(charts.empty()) << c.name;
+            EXPECT_EQ(error, kChartTooLongMessage) << c.name;
+        }
+    }
+
+    // Among several charts only the broken one is left out.
+    const std::string good = "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#BPMS:0=120;\n#NOTES:\n1000\n1000\n;\n";
+    const std::string broken = "#NOTEDATA:;\n#STEPSTYPE:dance-single;\n#BPMS:0=0.0001;\n#NOTES:\n1000\n1000\n;\n";
+    for (const auto& [text, keptIndex] : {std::pair{good + broken, 0}, std::pair{broken + good, 1}}) {
+        const std::vector<Chart> charts = readText(text, "song.ssc");
+        ASSERT_EQ(charts.size(), 1u);
+        EXPECT_EQ(charts[0].chartIndex, keptIndex);
+    }
+}
+
+TEST(StepManiaReader, AChartWithALongDifficultyIsLeftOut) {
+    const std::string chart = "#NOTES:dance-single::Hard:1::\n1000\n;\n";
+    const std::string longDifficulty = "#NOTES:dance-single::" + std::string(1025, 'x') + ":1::\n1000\n;\n";
+    const std::string longStepType = "#NOTES:dance-single" + std::string(1025, 'x') + ":::1::\n1000\n;\n";
+    std::string error;
+    const std::vector<Chart> kept = readText("#BPMS:0=120;\n" + longDifficulty + chart + longStepType, "song.sm", &error);
+    ASSERT_EQ(kept.size(), 1u) << error;
+    EXPECT_EQ(kept[0].difficulty, "Hard");
+    EXPECT_EQ(kept[0].chartIndex, 1);
+    for (const std::string& alone : {longDifficulty, longStepType}) {
+        EXPECT_TRUE(readText("#BPMS:0=120;\n" + alone, "song.sm", &error).empty());
+        EXPECT_EQ(error, kChartTextTooLongMessage);
+    }
 }
 
 struct EscapeCase {

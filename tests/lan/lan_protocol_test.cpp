@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "engine/chart_limits.h"
 #include "engine/chart_text.h"
 #include "test_support/note_fixtures.h"
 
@@ -313,6 +314,32 @@ TEST(LanProtocol, EscapingCoversPercentTabAndLineEndsOnly) {
     EXPECT_EQ(unescapeLanField("%41%4"), "A%4");
     EXPECT_EQ(unescapeLanField("%0a%0D%zz%%41"), "\n\r%zz%A");
     EXPECT_EQ(unescapeLanField(escapeLanField("100% \t\n\r")), "100% \t\n\r");
+}
+
+TEST(LanProtocol, ChartsPastTheSharedLimitsAreRefusedAndTheLinkGoesOn) {
+    const std::string refusedText = std::string("other LAN map refused. ") + kChartTextTooLongMessage;
+    const std::string refusedLate = std::string("other LAN map refused. ") + kChartTooLongMessage;
+    const std::string note = "NOTE\t1\t0\t0\t0\t1\n";
+    const struct {
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"META\ttitle\t" + std::string(1024, 't') + "\n" + note, "chart " + std::string(1024, 't') + " notes 1"},
+        {"META\ttitle\t" + std::string(1025, 't') + "\n" + note, refusedText},
+        {"META\tartist\t" + std::string(60000, 'a') + "\n" + note, refusedText},
+        {"META\tdifficulty\t" + std::string(1025, 'd') + "\n" + note, refusedText},
+        {"META\tstepType\t" + std::string(1025, 's') + "\n" + note, refusedText},
+        {"META\tformat\t" + std::string(1025, 'f') + "\n" + note, refusedText},
+        // Paths are dropped on arrival, so their length does not matter.
+        {"META\tmusicPath\t" + std::string(2000, 'm') + "\n" + note, "chart  notes 1"},
+        {"NOTE\t1\t0\t0\t0\t10800\n", "chart  notes 1"},
+        {"NOTE\t1\t0\t0\t0\t10800.5\n", refusedLate},
+        {note + "NOTE\t2\t0\t0\t0\t1\t9\t2147483.647\n", refusedLate},
+    };
+    for (const auto& c : cases) {
+        const std::vector<LanEvent> events = feedAll("CHART_BEGIN\n" + c.body + "CHART_END\nBURST\t2\n");
+        EXPECT_EQ(describeAll(events), (std::vector<std::string>{c.expected, "burst p2"})) << c.body.substr(0, 30);
+    }
 }
 
 TEST(LanProtocol, OversizedLineOrChartCutsThePeerOff) {

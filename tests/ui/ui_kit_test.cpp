@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,140 @@ TEST(UiFitText, NeverCutsAMultiByteCharacter) {
     // A stray continuation byte at the end is removed on its own.
     const std::string broken = std::string("abcdefghijkl") + "\x80";
     EXPECT_TRUE(fitText(broken, 20, static_cast<float>(MeasureText("abcdefgh...", 20))).starts_with("abcdefgh"));
+}
+
+// fitText as it first was: measure the whole text, then cut one character at
+// a time from the end and measure again, until the copy and "..." fit. The
+// copy lives in one buffer so that long texts stay quick with a cheap measure.
+std::size_t withoutLastCharacter(std::string_view text) {
+    if (text.empty()) return 0;
+    std::size_t end = text.size() - 1;
+    std::size_t continuation = 0;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && continuation < 3) {
+        --end;
+        ++continuation;
+    }
+    const auto lead = static_cast<unsigned char>(text[end]);
+    const std::size_t expected = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (continuation > 0 && expected != continuation) return text.size() - 1;
+    return end;
+}
+
+using Measure = std::function<int(const std::string&)>;
+
+std::string referenceFit(const std::string& text, float maxWidth, const Measure& measure) {
+    if (!(maxWidth > 0)) return "";
+    const int limit = static_cast<int>(std::min(maxWidth, 1.0e9f));
+    if (measure(text) <= limit) return text;
+    std::string candidate = text;
+    std::size_t length = text.size();
+    while (length > 0) {
+        candidate.resize(length);
+        candidate += "...";
+        if (measure(candidate) <= limit) return candidate;
+        length = withoutLastCharacter(std::string_view(candidate).substr(0, length));
+    }
+    return "...";
+}
+
+// A font of its own rules: every byte is a glyph, some of them zero wide,
+// glyphs are spaced as MeasureText spaces them, lines are measured apart and a
+// NUL ends the text.
+int tableWidth(const std::string& text, int fontSize) {
+    const int spacing = std::max(fontSize, 10) / 10;
+    int widest = 0;
+    int line = 0;
+    int glyphs = 0;
+    for (const char c : text) {
+        if (c == '\0') break;
+        if (c == '\n') {
+            line = glyphs = 0;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        const int advance = byte < 0x20 || (byte & 0xC0) == 0x80 ? 0 : byte >= 0xC0 ? 9 : 2 + byte % 7;
+        line += advance + (glyphs++ > 0 ? spacing : 0);
+        widest = std::max(widest, line);
+    }
+    return widest;
+}
+
+// Texts whose cuts the fast fitText must place where the reference does.
+const std::vector<std::string>& fitTexts() {
+    using namespace std::string_literals;
+    static const std::vector<std::string> texts = {
+        "A rather long song title that cannot fit in a small box",
+        "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5 \xc3\xa9\xc3\xa9 and more words",
+        // Zero-width spaces and combining accents between letters.
+        "a\xe2\x80\x8b\xe2\x80\x8b\xe2\x80\x8b" "b\xcc\x81\xcc\x81" "c\xe2\x80\x8b\xe2\x80\x8b\xe2\x80\x8b\xe2\x80\x8b" "defg",
+        std::string(40, '\x01') + "zero width control bytes, then letters",
+        // Broken sequences: a cut lead, stray continuations, a lead no character has.
+        "abc\xe2\x82 def\x80\x80 \xf8\x80\x80\x80 ghi \xc3",
+        "short\nthe second line is far too long for the box\nthird",
+        "ab\ncd\n\nef",
+        "a line too long for any narrow box first\nthen more",
+        "fits\0 and then a long tail that MeasureText never reads"s,
+        "a long head that does not fit the box at all\0tail"s,
+        "",
+    };
+    return texts;
+}
+
+TEST(UiFitText, CutsWhereMeasuringEveryShorterCopyWould) {
+    for (const int size : {8, 14, 20, 23, 31}) {
+        const Measure font = [size](const std::string& t) { return MeasureText(t.c_str(), size); };
+        const Measure table = [size](const std::string& t) { return tableWidth(t, size); };
+        for (const std::string& text : fitTexts()) {
+            for (const Measure* measure : {&font, &table}) {
+                // Every width up to the whole text, and each exact width at
+                // which a cut or the text itself just fits.
+                std::vector<float> widths = {0.5f, 1, 5};
+                for (int w = 8; w <= (*measure)(text) + 8; w += 7) widths.push_back(static_cast<float>(w));
+                for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                    widths.push_back(static_cast<float>((*measure)(text.substr(0, cut) + "...")));
+                }
+                widths.push_back(static_cast<float>((*measure)(text)));
+                for (const float width : widths) {
+                    ASSERT_EQ(fitText(text, size, width, *measure), referenceFit(text, width, *measure))
+                        << "size " << size << ", width " << width << ", " << (measure == &font ? "font" : "table")
+                        << ": " << text;
+                }
+            }
+        }
+    }
+}
+
+TEST(UiFitText, MeasuresABoxWorthOfA64KiBTextAFewTimes) {
+    std::string text;
+    while (text.size() < (64u << 10)) text += "Title \xe6\x97\xa5\xe6\x9c\xac \xc3\xa9\xe2\x80\x8b ";
+    int calls = 0;
+    std::size_t longest = 0;
+    const Measure font = [&](const std::string& t) {
+        ++calls;
+        longest = std::max(longest, t.size());
+        return MeasureText(t.c_str(), 20);
+    };
+    const std::string cut = fitText(text, 20, 400, font);
+    EXPECT_LE(calls, 12);
+    EXPECT_LE(longest, 1024u);
+    // The reference's cut: this one fits and one more character would not.
+    ASSERT_TRUE(cut.ends_with("..."));
+    const std::string kept = cut.substr(0, cut.size() - 3);
+    ASSERT_EQ(text.rfind(kept, 0), 0u);
+    EXPECT_LE(MeasureText(cut.c_str(), 20), 400);
+    std::size_t next = kept.size() + 1;
+    while (next < text.size() && withoutLastCharacter(std::string_view(text).substr(0, next)) != kept.size()) ++next;
+    EXPECT_GT(MeasureText((text.substr(0, next) + "...").c_str(), 20), 400);
+
+    // With a measure cheap enough for the reference to run over the whole text.
+    calls = 0;
+    const Measure perByte = [&](const std::string& t) {
+        ++calls;
+        return static_cast<int>(t.size()) * 9 - 2;
+    };
+    const std::string fast = fitText(text, 20, 400, perByte);
+    EXPECT_LE(calls, 12);
+    EXPECT_EQ(fast, referenceFit(text, 400, perByte));
 }
 
 TEST(UiFitText, FontSizeShrinksByPointsNotBelowEight) {
