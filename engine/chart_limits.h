@@ -15,9 +15,11 @@
 
 namespace kestrove {
 
+inline constexpr size_t kChartMaxFileBytes = size_t{32} << 20;  // checked before a chart file is read
 inline constexpr size_t kChartMaxTextBytes = 1024;
 inline constexpr double kChartMaxSeconds = 3 * 60 * 60;  // play-clock time of the last note end
 
+inline constexpr const char* kChartFileTooLargeMessage = "Chart file is larger than 32 MiB.";
 inline constexpr const char* kChartTextTooLongMessage =
     "Chart file has a title, artist, difficulty or file name longer than 1,024 bytes.";
 inline constexpr const char* kChartTooLongMessage = "Chart file has notes that end later than 3 hours into the song.";

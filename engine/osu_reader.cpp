@@ -172,6 +172,10 @@ std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* 
     if (!std::filesystem::is_regular_file(path, ec) || pathExtensionLower(path) != ".osu") {
         return fail(error, kNoFile);
     }
+    // Refused before reading, so a huge file is never loaded whole.
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kChartMaxFileBytes) {
+        return fail(error, kChartFileTooLargeMessage);
+    }
     const std::optional<std::string> text = readWholeFile(path);
     if (!text || text->empty()) return fail(error, kUnreadable);
 

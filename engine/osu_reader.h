@@ -31,7 +31,8 @@ struct OsuBeatTable {
 // receives "No .osu file found.", "osu!mania file is empty or could not be
 // read.", "Only 4K osu!mania maps are supported right now.", "No playable
 // osu!mania notes found." or, past the limits every reader shares
-// (engine/chart_limits.h), their sentence. Music and background names resolve
+// (engine/chart_limits.h; the file size is checked before reading), their
+// sentence. Music and background names resolve
 // inside the file's own folder only; a name that would leave it gives an
 // empty path.
 std::vector<Chart> loadOsuChart(const std::filesystem::path& path, std::string* error = nullptr);

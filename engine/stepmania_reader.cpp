@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kNoFileMessage = "No .sm or .ssc chart file found.";
 constexpr const char* kUnreadableMessage = "Chart file is empty or could not be read.";
 constexpr const char* kNoChartMessage = "No playable dance-single four-lane chart found.";
-constexpr const char* kTooLargeMessage = "Chart file is larger than 32 MiB.";
 constexpr const char* kTooManyChartsMessage = "Chart file has more than 1,000 charts.";
 
 std::vector<Chart> fail(std::string* error, const char* message) {
@@ -354,7 +353,7 @@ std::optional<std::filesystem::path> findStepManiaFile(const std::filesystem::pa
 std::vector<Chart> loadStepManiaChartsFromText(std::string_view bytes, const std::filesystem::path& sourcePath,
                                                std::string* error, StepManiaReadWork* work) {
     if (bytes.empty()) return fail(error, kUnreadableMessage);
-    if (bytes.size() > kStepManiaMaxFileBytes) return fail(error, kTooLargeMessage);
+    if (bytes.size() > kStepManiaMaxFileBytes) return fail(error, kChartFileTooLargeMessage);
     const std::string text = readChartText(bytes);
     const std::vector<StepManiaTag> tags = tokenizeStepManiaTags(text);
     const StepManiaSongTags songTags = buildSongTags(tags);
@@ -451,7 +450,7 @@ std::vector<Chart> loadStepManiaCharts(const std::filesystem::path& path, std::s
     // Refused before reading, so a huge file is never loaded whole.
     std::error_code ec;
     const auto size = std::filesystem::file_size(*file, ec);
-    if (!ec && size > kStepManiaMaxFileBytes) return fail(error, kTooLargeMessage);
+    if (!ec && size > kStepManiaMaxFileBytes) return fail(error, kChartFileTooLargeMessage);
     const std::optional<std::string> bytes = readWholeFile(*file);
     if (!bytes || bytes->empty()) return fail(error, kUnreadableMessage);
     return loadStepManiaChartsFromText(*bytes, *file, error);

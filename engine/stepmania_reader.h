@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/chart.h"
+#include "engine/chart_limits.h"
 #include "engine/stepmania_text.h"
 #include "engine/stepmania_timing.h"
 
@@ -23,9 +24,9 @@ struct StepManiaNoteRows {
 };
 
 // Caps that keep a hostile file from taking the machine's memory: the file's
-// bytes and its chart blocks (playable or not). Texts and note ends are held
-// to the limits every reader shares (engine/chart_limits.h).
-constexpr size_t kStepManiaMaxFileBytes = size_t{32} << 20;
+// bytes (the limit every reader shares) and its chart blocks (playable or
+// not). Texts and note ends are held to the limits of engine/chart_limits.h.
+constexpr size_t kStepManiaMaxFileBytes = kChartMaxFileBytes;
 constexpr size_t kStepManiaMaxChartBlocks = 1000;
 
 // What one read cost, so tests can check the work stays linear in the file.

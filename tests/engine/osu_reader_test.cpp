@@ -351,6 +351,17 @@ TEST(OsuReader, TextsAndNoteEndsPastTheSharedLimitsAreRefused) {
     }
 }
 
+TEST(OsuReader, AFileOverTheSizeCapIsRefusedBeforeReading) {
+    TempDir dir;
+    const std::filesystem::path path = dir.path / "huge.osu";
+    { std::ofstream(path) << "osu file format v14\n"; }
+    // A sparse file: its size is checked, its bytes are never read.
+    std::filesystem::resize_file(path, kChartMaxFileBytes + 1);
+    std::string error;
+    EXPECT_TRUE(loadOsuChart(path, &error).empty());
+    EXPECT_EQ(error, kChartFileTooLargeMessage);
+}
+
 TEST(OsuReader, SectionHeadersAndCommentsAndCarriageReturns) {
     EXPECT_EQ(osuSectionName("[General]"), "General");
     EXPECT_EQ(osuSectionName("[]"), "");
