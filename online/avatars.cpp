@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/hash.h"
 #include "core/text.h"
 
 namespace kestrove {
@@ -99,7 +100,14 @@ std::string avatarUrlPath(std::string_view address) {
 fs::path avatarCachePath(const fs::path& dataFolder, std::string_view key, std::string_view address) {
     std::string extension = pathExtensionLower(fs::path(avatarUrlPath(address)));
     if (!isImageExtension(extension)) extension = ".png";
-    return dataFolder / "avatars" / "cache" / (fileNameKey(std::string(key) + "|" + std::string(address)) + extension);
+    const std::string keyed = std::string(key) + "|" + std::string(address);
+    std::string name = fileNameKey(keyed);
+    // File systems refuse names above 255 bytes; a long signed address would
+    // never be cached. Such names keep their start and end in a hash of the whole.
+    if (name.size() + extension.size() > kAvatarCacheNameMaxBytes) {
+        name = name.substr(0, kAvatarCacheNamePrefixBytes) + "-" + md5Hex(keyed);
+    }
+    return dataFolder / "avatars" / "cache" / (name + extension);
 }
 
 bool isImageExtension(std::string_view extension) {

@@ -20,6 +20,10 @@ namespace kestrove {
 
 // A failed avatar is asked for again only after this much frame time.
 inline constexpr float kAvatarRetrySeconds = 30.0f;
+// Longest cache file name kept as it is, and the part of a longer one kept
+// in front of its hash.
+inline constexpr size_t kAvatarCacheNameMaxBytes = 200;
+inline constexpr size_t kAvatarCacheNamePrefixBytes = 64;
 // Avatar downloads are cut off above this size.
 inline constexpr uint64_t kAvatarDownloadLimitBytes = 2097152;
 
@@ -54,7 +58,10 @@ struct AvatarTextures {
 // "/p"; a bare path gets a leading '/'); empty when there is none.
 std::string avatarUrlPath(std::string_view address);
 // dataFolder/"avatars"/"cache"/fileNameKey(key + "|" + address) + the image
-// extension of the address's path (".png" when it has none).
+// extension of the address's path (".png" when it has none). A name that
+// would pass kAvatarCacheNameMaxBytes becomes the first
+// kAvatarCacheNamePrefixBytes of that key, '-' and the MD5 of key + "|" +
+// address, so every address still has exactly one file.
 std::filesystem::path avatarCachePath(const std::filesystem::path& dataFolder, std::string_view key,
                                       std::string_view address);
 // Exactly one of ".png", ".jpg", ".jpeg", ".webp", ".gif", ".bmp".
