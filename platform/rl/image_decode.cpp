@@ -178,15 +178,13 @@ ImageDecode startImageDecode(std::filesystem::path path, ImageLimits limits) {
 
 bool isImageDecodePending(const ImageDecode& decode) { return decode.state != nullptr; }
 
-bool isImageDecodeDone(const ImageDecode& decode) {
-    if (!decode.state) return false;
-    ImageWorker& worker = imageWorker();
-    std::lock_guard<std::mutex> lock(worker.mutex);
-    return decode.state->done;
-}
-
 std::optional<DecodedImage> takeDecodedImage(ImageDecode& decode) {
-    if (!isImageDecodeDone(decode)) return std::nullopt;
+    if (!decode.state) return std::nullopt;
+    {
+        ImageWorker& worker = imageWorker();
+        std::lock_guard<std::mutex> lock(worker.mutex);
+        if (!decode.state->done) return std::nullopt;
+    }
     DecodedImage image = std::move(decode.state->result);
     decode.state.reset();
     return image;

@@ -57,7 +57,6 @@ struct ImageDecode {
 
 ImageDecode startImageDecode(std::filesystem::path path, ImageLimits limits);
 bool isImageDecodePending(const ImageDecode& decode);  // asked for and not yet taken
-bool isImageDecodeDone(const ImageDecode& decode);     // a result waits to be taken
 // The result once done (the handle is then empty); nothing before.
 std::optional<DecodedImage> takeDecodedImage(ImageDecode& decode);
 // Forgets the decode: the worker skips it when it has not begun. Never waits.

@@ -125,15 +125,4 @@ std::optional<ImageHeader> readImageHeader(std::string_view bytes) {
     return std::nullopt;
 }
 
-const char* imageFormatTypeName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Png: return "PNG";
-        case ImageFormat::Jpeg: return "JPG";
-        case ImageFormat::Bmp: return "BMP";
-        case ImageFormat::Gif: return "GIF";
-        case ImageFormat::WebP: return "WEBP";
-    }
-    return "";
-}
-
 }  // namespace kestrove

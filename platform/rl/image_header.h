@@ -24,7 +24,4 @@ struct ImageHeader {
 // or declare no pixels.
 std::optional<ImageHeader> readImageHeader(std::string_view bytes);
 
-// The format's type name as the image library knows it ("PNG", "JPG", "BMP", "GIF", "WEBP").
-const char* imageFormatTypeName(ImageFormat format);
-
 }  // namespace kestrove
