@@ -115,8 +115,10 @@ bool runFrame(AppState& app) {
     updateOnlineOverlay(app);
     handleDroppedFiles(app);
     stepPresenceHeartbeat(app.jobs, app.services, app.account, app.presenceTimer, frameSeconds(app), app.statusLine);
-    static const AvatarTextureLoader avatarLoader = graphicsAvatarLoader();
-    syncAccountAvatar(app.jobs, app.services, app.avatars, avatarLoader, app.account, frameSeconds(app));
+    if (std::string refusal = syncAccountAvatar(app.jobs, app.services, app.avatars, app.account, frameSeconds(app));
+        !refusal.empty()) {
+        app.statusLine = std::move(refusal);
+    }
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
     pollSongCollections(app);

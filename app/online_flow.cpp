@@ -130,9 +130,8 @@ void activateAccountRow(AppState& app, int row) {
             break;
         }
         case 4: {
-            const AvatarUploadStart start =
-                startAvatarUpload(app.jobs, app.services, app.avatars, graphicsAvatarLoader(), app.account,
-                                  app.onlineLobby.slot, app.avatarPath, app.statusLine);
+            const AvatarUploadStart start = startAvatarUpload(app.jobs, app.services, app.avatars, app.account,
+                                                              app.onlineLobby.slot, app.avatarPath, app.statusLine);
             if (start == AvatarUploadStart::Refused) missBeep(app);
             else app.audio.playMenu();
             break;
@@ -190,9 +189,8 @@ OnlineLobbyContext onlineLobbyContext(AppState& app) {
         a->metronomeLastBeat = kNoBeat;
     };
     shell.libraryChanged = [a] { markSongListStale(*a); };
-    return OnlineLobbyContext{app.onlineLobby, app.account,  app.services, app.jobs,
-                              app.jobCounter,  app.settings, app.library,  app.match,
-                              app.avatars,     graphicsAvatarLoader(),     app.statusLine,
+    return OnlineLobbyContext{app.onlineLobby, app.account, app.services, app.jobs,    app.jobCounter,
+                              app.settings,    app.library, app.match,    app.avatars, app.statusLine,
                               std::move(shell)};
 }
 
@@ -446,7 +444,7 @@ void drawOnlinePlayOverlay(AppState& app) {
 }
 
 void releaseAvatarTextures(AppState& app) {
-    for (AvatarSlot& slot : app.avatars.slots) syncAvatarTexture(slot, graphicsAvatarLoader(), {});
+    for (AvatarSlot& slot : app.avatars.slots) unloadAvatarSlot(app.avatars, slot);
 }
 
 bool drawVersusScreen(AppState& app) {

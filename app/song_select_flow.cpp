@@ -238,6 +238,9 @@ void updateSongPreview(AppState& app) {
         syncTexturePath(app.songSelectBackground, request.imagePath);
         app.audio.startPreview(request.musicPath, request.previewStart, request.previewLength);
     }
+    if (pollTextureSlot(app.songSelectBackground) == ImageFailure::TooLarge) {
+        app.statusLine = "Background image is too large.";
+    }
     app.audio.updatePreview();
 }
 

@@ -112,6 +112,20 @@ std::string fileNameKey(std::string_view text) {
     return fnv1aHex16(text);
 }
 
+std::string clipText(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    const bool dots = maxBytes > 3;
+    const size_t room = dots ? maxBytes - 3 : maxBytes;
+    size_t cut = room;
+    // A character is at most four bytes, so three continuation bytes are the
+    // most to step back over; beyond that the text is no UTF-8 and is cut where it is.
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) --cut;
+    if (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = room;
+    std::string clipped(text.substr(0, cut));
+    if (dots) clipped += "...";
+    return clipped;
+}
+
 std::string lastPathSegment(std::string_view text) {
     const size_t slash = text.rfind('/');
     if (slash == std::string_view::npos) return std::string(text);

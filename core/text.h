@@ -67,6 +67,12 @@ std::string lastPathSegment(std::string_view text);
 // The file name's extension with its dot, lower-cased; empty when none.
 std::string pathExtensionLower(const std::filesystem::path& path);
 
+// The text when it holds at most maxBytes; otherwise its longest prefix that
+// ends on a UTF-8 character boundary within maxBytes - 3 bytes, followed by
+// "..." (within maxBytes, and without the dots when maxBytes is 3 or less).
+// Texts from outside are capped with it where they enter.
+std::string clipText(std::string_view text, size_t maxBytes);
+
 // True when the text starts with the prefix.
 inline bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;

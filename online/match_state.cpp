@@ -45,19 +45,28 @@ std::optional<OnlineMatchEvent> parseMatchEvent(std::string_view line) {
 OnlineMatchState parseMatchState(const OnlineResult& result) {
     OnlineMatchState state;
     const auto text = [&result](std::string_view key) { return findReplyValue(result, key); };
+    // What the screens and the status line show is clipped; ids and the payload are kept whole.
+    const auto shown = [&result](std::string_view key) {
+        return clipText(findReplyValue(result, key), kOnlineTextMaxBytes);
+    };
+    const auto address = [&result](std::string_view key) {
+        std::string value = findReplyValue(result, key);
+        if (value.size() > kAvatarAddressMaxBytes) value.clear();
+        return value;
+    };
     state.matchId = text("matchId");
     state.slot = parseIntOr(text("slot"), 0);
-    state.matchStatus = text("matchStatus");
-    state.playerOne = text("playerOne");
-    state.playerTwo = text("playerTwo");
-    state.playerOneAvatar = text("playerOneAvatar");
-    state.playerTwoAvatar = text("playerTwoAvatar");
-    state.opponent = text("opponent");
-    state.host = text("host");
+    state.matchStatus = shown("matchStatus");
+    state.playerOne = shown("playerOne");
+    state.playerTwo = shown("playerTwo");
+    state.playerOneAvatar = address("playerOneAvatar");
+    state.playerTwoAvatar = address("playerTwoAvatar");
+    state.opponent = shown("opponent");
+    state.host = shown("host");
     state.chartId = text("chartId");
-    state.chartTitle = text("chartTitle");
+    state.chartTitle = shown("chartTitle");
     state.chartPayload = text("chartPayload");
-    state.closeReason = text("closeReason");
+    state.closeReason = shown("closeReason");
     state.serverModel = text("serverModel");
     state.inputDelayMs = parseIntOr(text("inputDelayMs"), 0);
     state.spectatorCount = parseIntOr(text("spectatorCount"), 0);

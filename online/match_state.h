@@ -52,7 +52,9 @@ struct OnlineMatchState {
 };
 
 // Reads the state from a result's lines (the first line of each key counts);
-// `ok` and `message` are not looked at.
+// `ok` and `message` are not looked at. Status, names, chart title and close
+// reason are clipped to kOnlineTextMaxBytes; an avatar address longer than
+// kAvatarAddressMaxBytes reads as none.
 OnlineMatchState parseMatchState(const OnlineResult& result);
 
 // One event from a row (with or without its "event=" prefix); empty when it

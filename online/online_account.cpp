@@ -50,6 +50,11 @@ OnlineCompletion onLoginDone(std::string typedUsername, std::string& statusLine,
             &password](OnlineResult result) {
         statusLine = result.message;
         if (!result.ok) return;
+        // Without a token every later request would go out as nobody's.
+        if (result.token.empty()) {
+            statusLine = std::string(kLoginWithoutTokenText);
+            return;
+        }
         account.loggedIn = true;
         account.username = result.username.empty() ? typedUsername : result.username;
         profiles.renameActive(account.username);

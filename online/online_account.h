@@ -15,6 +15,7 @@ namespace kestrove {
 
 inline constexpr float kPresencePeriodSeconds = 30.0f;
 inline constexpr std::string_view kSessionExpiredText = "Online session expired. Log in again.";
+inline constexpr std::string_view kLoginWithoutTokenText = "Online login reply had no token.";
 
 struct OnlineAccount {
     bool loggedIn = false;
@@ -58,7 +59,8 @@ bool endSessionIfTokenRefused(OnlineAccount& account, const OnlineResult& result
 OnlineWork loginJobWork(const OnlineServices& services, std::string username, std::string password);
 
 // Completion of "account-auth": the status line takes the result's message;
-// on success the account is signed in under the reply's (or the typed) name,
+// an ok reply without a token is a failure (kLoginWithoutTokenText); on
+// success the account is signed in under the reply's (or the typed) name,
 // the active profile takes that name and is saved, the social panel shows the
 // summary and the typed password is cleared. A failure keeps the password.
 OnlineCompletion onLoginDone(std::string typedUsername, std::string& statusLine, OnlineAccount& account,

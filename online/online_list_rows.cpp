@@ -60,6 +60,8 @@ const std::string& field(const Fields& fields, size_t number) { return fields[nu
 
 std::vector<std::string> failedRows(const OnlineResult& result) { return {result.message}; }
 
+std::string displayText(std::string_view text) { return clipText(text, kOnlineTextMaxBytes); }
+
 std::vector<std::string> orEmptyText(std::vector<std::string> rows, std::string_view emptyText) {
     if (rows.empty()) rows.emplace_back(emptyText);
     return rows;
@@ -88,7 +90,7 @@ std::vector<std::string> limitedRows(const OnlineResult& result, std::string_vie
     std::vector<std::string> rows;
     if (maxRows > 0) {
         forEachRow(result, key, minFields, [&](const Fields& f) {
-            if (auto row = build(f)) rows.push_back(std::move(*row));
+            if (auto row = build(f)) rows.push_back(displayText(*row));
             return rows.size() < maxRows;
         });
     }
@@ -106,12 +108,12 @@ std::vector<OnlinePlayer> parseOnlinePlayers(const OnlineResult& result) {
     if (!result.ok) return players;
     forEachRow(result, "user", 3, [&players](const Fields& f) {
         OnlinePlayer player;
-        player.name = field(f, 1);
+        player.name = displayText(field(f, 1));
         player.rating = readInt32(field(f, 2), 0);
         player.elo = readInt32(field(f, 3), 1000);
-        if (f.size() >= 4) player.extraA = field(f, 4);
-        if (f.size() >= 6) player.country = field(f, 6);
-        if (f.size() >= 7) player.extraB = field(f, 7);
+        if (f.size() >= 4) player.extraA = displayText(field(f, 4));
+        if (f.size() >= 6) player.country = displayText(field(f, 6));
+        if (f.size() >= 7) player.extraB = displayText(field(f, 7));
         if (f.size() >= 9) {
             const auto latitude = readCoordinate(field(f, 8));
             const auto longitude = readCoordinate(field(f, 9));
@@ -147,7 +149,7 @@ std::vector<std::string> formatPlayerRows(const OnlineResult& result, std::strin
     if (build) {
         key.remove_suffix(1);
         forEachRow(result, key, minFields, [&](const Fields& f) {
-            rows.push_back(build(f));
+            rows.push_back(displayText(build(f)));
             return rows.size() < kMaxPlayerRows;
         });
     }
@@ -177,7 +179,7 @@ std::vector<std::string> appendChatRows(const OnlineResult& result, int64_t& las
     forEachRow(result, "chat", 4, [&](const Fields& f) {
         const int64_t id = parseInt64Or(field(f, 1), 0, kStreamIntegerGrammar);
         lastChatId = std::max(lastChatId, std::max<int64_t>(id, 0));
-        rows.push_back(field(f, 2) + ": " + field(f, 3));
+        rows.push_back(displayText(field(f, 2) + ": " + field(f, 3)));
         return true;
     });
     if (rows.size() > kMaxChatRows) rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(kMaxChatRows));

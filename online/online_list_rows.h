@@ -1,6 +1,7 @@
 // The backend's list replies ("user=", "friend=", "entry=", "achievement=",
 // "chat=" lines of '|'-separated fields) turned into display rows and player
-// records. Pure: callers store what these return.
+// records. Pure: callers store what these return. Every row and player text
+// is clipped to kOnlineTextMaxBytes.
 #pragma once
 
 #include <cstddef>

@@ -157,10 +157,8 @@ void applyMatchState(OnlineLobbyContext& context, const OnlineMatchState& state)
     lobby.host = state.host;
     lobby.playerOne = state.playerOne;
     lobby.playerTwo = state.playerTwo;
-    downloadAvatar(context.jobs, context.services, context.avatars, context.avatarLoader, 1, lobby.playerOne,
-                   state.playerOneAvatar);
-    downloadAvatar(context.jobs, context.services, context.avatars, context.avatarLoader, 2, lobby.playerTwo,
-                   state.playerTwoAvatar);
+    downloadAvatar(context.jobs, context.services, context.avatars, 1, lobby.playerOne, state.playerOneAvatar);
+    downloadAvatar(context.jobs, context.services, context.avatars, 2, lobby.playerTwo, state.playerTwoAvatar);
     lobby.chartTitle = state.chartTitle;
     lobby.closeReason = state.closeReason;
     lobby.ownReady = lobby.slot == 2 ? state.playerTwoReady : state.playerOneReady;
@@ -175,10 +173,7 @@ void resetOnlineMatch(OnlineLobbyContext& context) {
     lobby = OnlineLobbyState{};
     lobby.generation = generation;
     for (AvatarOwner owner : {AvatarOwner::LobbyOne, AvatarOwner::LobbyTwo}) {
-        AvatarSlot& slot = context.avatars.slot(owner);
-        syncAvatarTexture(slot, context.avatarLoader, {});
-        slot.lastAddress.clear();
-        slot.wantedFile.clear();
+        unloadAvatarSlot(context.avatars, context.avatars.slot(owner));
     }
 }
 

@@ -86,7 +86,6 @@ struct OnlineLobbyContext {
     ChartLibrary& library;
     Match& match;
     AvatarTextures& avatars;
-    AvatarTextureLoader avatarLoader;
     std::string& statusLine;
     OnlineLobbyShell shell;
 };

@@ -22,12 +22,23 @@ int32_t* profileNumberField(OnlineResult& result, std::string_view key) {
     return nullptr;
 }
 
+// The display texts of a reply.
 std::string* textField(OnlineResult& result, std::string_view key) {
     if (key == "message") return &result.message;
-    if (key == "token") return &result.token;
     if (key == "username") return &result.username;
-    if (key == "avatarUrl") return &result.avatarUrl;
     return nullptr;
+}
+
+// A key of the backend's protocol: what JSON, HTML or binary bodies do not
+// have before an '='.
+bool isReplyKey(std::string_view key) {
+    if (key.empty()) return false;
+    for (const char c : key) {
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '-' || c == '.';
+        if (!word) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -42,18 +53,29 @@ OnlineResult parseOnlineReply(std::string_view body, int32_t status) {
     OnlineResult result;
     result.status = status;
     result.ok = status >= 200 && status <= 299;
+    bool understood = false;
     for (const KeyValueLine& line : splitKeyValueLines(body, kReplyLineGrammar)) {
         result.lines.emplace_back(line.line);
         if (!line.hasEquals) continue;
         const std::string_view key = line.key;
         const std::string_view value = line.value;
+        understood = understood || isReplyKey(key);
         if (key == "ok") {
             result.ok = (value == "1");
+        } else if (key == "token") {
+            result.token = std::string(value);
+        } else if (key == "avatarUrl") {
+            if (value.size() <= kAvatarAddressMaxBytes) result.avatarUrl = std::string(value);
         } else if (std::string* text = textField(result, key)) {
-            *text = std::string(value);
+            *text = clipText(value, kOnlineTextMaxBytes);
         } else if (int32_t* number = profileNumberField(result, key)) {
             *number = parseIntOr(value, *number);
         }
+    }
+    if (!understood) {
+        result.ok = false;
+        result.message = std::string(kReplyNotUnderstoodText);
+        return result;
     }
     if (result.message.empty()) result.message = result.ok ? "Online request succeeded." : "Online request failed.";
     return result;

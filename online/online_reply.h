@@ -3,12 +3,22 @@
 // '|'-separated fields (split them with splitPipeFields from core/text.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestrove {
+
+// Texts a reply brings for display (messages, names, list rows, chat lines)
+// are clipped to this many bytes where they are read (clipText).
+inline constexpr size_t kOnlineTextMaxBytes = 256;
+// An avatar address longer than this is not taken from a reply at all: a cut
+// address would name another file.
+inline constexpr size_t kAvatarAddressMaxBytes = 2048;
+
+inline constexpr std::string_view kReplyNotUnderstoodText = "Online reply was not understood.";
 
 // What every request, download and background job yields; never an exception.
 struct OnlineResult {
@@ -37,8 +47,12 @@ OnlineResult failedOnlineResult(std::string message);
 // Reads a reply body. `ok` starts as status 200..299 and an "ok" line (exactly
 // "1" is true) overrides it, the last one counting; message, token, username,
 // avatarUrl and the profile numbers take their last line (a number that does
-// not parse keeps the value before it). Without a message line the message is
-// "Online request succeeded." or "Online request failed.". Never fails.
+// not parse keeps the value before it; message and username are clipped to
+// kOnlineTextMaxBytes; a longer avatarUrl than kAvatarAddressMaxBytes is
+// left out). Without a message line the message is "Online request
+// succeeded." or "Online request failed.". A body without a single key=value
+// line (the key made of letters, digits, '_', '-' and '.') is no reply of the
+// backend, whatever the status: `ok` false with kReplyNotUnderstoodText.
 OnlineResult parseOnlineReply(std::string_view body, int32_t status);
 
 // The value of the first line that begins with key followed by '='; empty

@@ -29,7 +29,7 @@ OnlineCompletion onVersionCheckDone(UpdateState& update, const OnlineServices& s
     const std::string ownAddress = buildOnlineUrl(services.download.host, services.download.port, "");
     return [&update, ownAddress, &statusLine](OnlineResult result) {
         if (!result.ok) return;
-        const std::string version = findReplyValue(result, "version");
+        const std::string version = clipText(findReplyValue(result, "version"), kOnlineTextMaxBytes);
         if (version.empty() || version == kClientVersion) return;
         std::string artifact = findReplyValue(result, "windowsArtifact");
         if (artifact.empty()) artifact = findReplyValue(result, "download");

@@ -1,25 +1,10 @@
 #include "presence/presence_text.h"
 
+#include "core/text.h"
+
 namespace kestrove {
 
-namespace {
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-}  // namespace
-
-std::string truncateWithEllipsis(std::string_view text, size_t max) {
-    std::string clean = sanitizeUtf8(text);
-    if (clean.size() <= max) return clean;
-    const bool dots = max > 3;
-    size_t cut = dots ? max - 3 : max;
-    // The text is valid UTF-8 now, so backing off continuation bytes lands on
-    // the first byte of the character that would have been split.
-    while (cut > 0 && isContinuationByte(clean[cut])) --cut;
-    clean.resize(cut);
-    if (dots) clean += "...";
-    return clean;
-}
+std::string truncateWithEllipsis(std::string_view text, size_t max) { return clipText(sanitizeUtf8(text), max); }
 
 void setPresenceTexts(PresenceActivity& activity, std::string_view fallbackState, std::string_view details,
                       std::string_view state) {

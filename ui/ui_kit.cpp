@@ -399,10 +399,17 @@ void unloadTextureSlot(TextureSlot& slot) {
     if (slot.texture.id != 0) UnloadTexture(slot.texture);
     slot.texture = {};
     slot.path.clear();
+    cancelImageDecode(slot.decode);
+    slot.pendingPath.clear();
+    slot.pendingWriteTime.reset();
 }
 
 void syncTexturePath(TextureSlot& slot, const std::filesystem::path& wanted) {
-    if (wanted == slot.path && (slot.texture.id != 0 || wanted.empty())) return;
+    if (wanted == slot.path && (slot.texture.id != 0 || wanted.empty()) && slot.pendingPath.empty()) return;
+    if (!wanted.empty() && wanted == slot.pendingPath) {
+        pollTextureSlot(slot);
+        return;
+    }
     std::error_code ec;
     std::optional<std::filesystem::file_time_type> writeTime;
     if (!wanted.empty()) {
@@ -415,15 +422,31 @@ void syncTexturePath(TextureSlot& slot, const std::filesystem::path& wanted) {
     slot.failedWriteTime.reset();
     if (wanted.empty()) return;
     if (writeTime && std::filesystem::is_regular_file(wanted, ec)) {
-        const Texture2D loaded = LoadTexture(wanted.string().c_str());
-        if (loaded.id != 0) {
-            slot.texture = loaded;
-            slot.path = wanted;
-            return;
-        }
+        slot.pendingPath = wanted;
+        slot.pendingWriteTime = writeTime;
+        slot.decode = startImageDecode(wanted, slot.limits);
+        return;
     }
     slot.failedPath = wanted;
     slot.failedWriteTime = writeTime;
+}
+
+ImageFailure pollTextureSlot(TextureSlot& slot) {
+    std::optional<DecodedImage> image = takeDecodedImage(slot.decode);
+    if (!image) return ImageFailure::None;
+    const std::filesystem::path path = std::move(slot.pendingPath);
+    const std::optional<std::filesystem::file_time_type> writeTime = slot.pendingWriteTime;
+    slot.pendingPath.clear();
+    slot.pendingWriteTime.reset();
+    const Texture2D loaded = loadTextureFromDecodedImage(*image);
+    if (loaded.id != 0) {
+        slot.texture = loaded;
+        slot.path = path;
+        return ImageFailure::None;
+    }
+    slot.failedPath = path;
+    slot.failedWriteTime = writeTime;
+    return image->failure == ImageFailure::None ? ImageFailure::Unreadable : image->failure;
 }
 
 const char* onOffText(bool flag) { return flag ? "On" : "Off"; }

@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/settings.h"
 #include "engine/chart.h"
+#include "platform/rl/image_decode.h"
 #include "platform/rl/raylib.h"
 
 namespace kestrove {
@@ -39,14 +40,19 @@ struct UiRow {
     int index = 0;
 };
 
-// An image shown in a box, kept in step with the file it should show.
+// An image shown in a box, kept in step with the file it should show. The
+// file is decoded on the image worker; meanwhile the slot shows nothing.
 // `failedPath`/`failedWriteTime` remember the last file that would not load,
-// so a broken file is not re-read every frame.
+// so a broken or oversized file is not re-read every frame.
 struct TextureSlot {
     Texture2D texture{};
     std::filesystem::path path;  // what `texture` was loaded from; empty = nothing loaded
     std::filesystem::path failedPath;
     std::optional<std::filesystem::file_time_type> failedWriteTime;
+    std::filesystem::path pendingPath;  // the file being decoded
+    std::optional<std::filesystem::file_time_type> pendingWriteTime;
+    ImageDecode decode;
+    ImageLimits limits = kScreenImageLimits;
 };
 
 // Palettes. A theme value outside the table gives Neon.
@@ -123,10 +129,16 @@ std::vector<UiRow> menuListRows(int itemCount, float x, float y, float width, fl
 std::vector<UiRow> drawMenuList(const Settings& settings, const std::vector<std::string>& items, int selected,
                                 float x, float y, float width, float rowHeight);
 
-// Texture slot: reloads when the wanted path differs from the loaded one. A
-// file that failed is tried again only when the wanted path or the file's
-// modification time changes. An empty wanted path empties the slot.
+// Texture slot: a wanted path other than the loaded (or pending) one empties
+// the slot and hands the file to the image worker; the same path again only
+// takes a finished decode (see pollTextureSlot). A file that failed is tried
+// again only when the wanted path or the file's modification time changes. An
+// empty wanted path empties the slot. Never waits for a decode.
 void syncTexturePath(TextureSlot& slot, const std::filesystem::path& wanted);
+// Every frame while the slot is shown: a finished decode becomes the texture.
+// Returns the failure of a decode that ended this call (None otherwise), so
+// the owner can report a refused picture once.
+ImageFailure pollTextureSlot(TextureSlot& slot);
 void unloadTextureSlot(TextureSlot& slot);
 
 // Navigation.

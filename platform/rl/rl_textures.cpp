@@ -1,12 +1,13 @@
-// Textures from image files through SDL2_image. A texture id names an SDL
-// texture of the current renderer; 0 is "no texture" (nothing loaded).
+// Textures from image files (decoded by image_decode) and from finished
+// pixels. A texture id names an SDL texture of the current renderer; 0 is
+// "no texture" (nothing loaded).
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/rl/image_decode.h"
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_draw.h"
 
@@ -40,19 +41,24 @@ void closeTextures() {
 }  // namespace rl
 
 Texture2D LoadTexture(const char* fileName) {
+    if (!rl::drawState().renderer || !fileName) return Texture2D{};
+    // The size in the header is checked before anything is decoded.
+    return kestrove::loadTextureFromDecodedImage(kestrove::decodeImageFile(fileName, kestrove::kScreenImageLimits));
+}
+
+namespace kestrove {
+
+Texture2D loadTextureFromDecodedImage(const DecodedImage& image) {
     SDL_Renderer* renderer = rl::drawState().renderer;
-    if (!renderer || !fileName) return Texture2D{};
-    SDL_Surface* surface = IMG_Load(fileName);
-    if (!surface) {
-        std::fprintf(stderr, "WARNING: IMAGE: [%s] Failed to load image data: %s\n", fileName, IMG_GetError());
+    if (!renderer || image.failure != ImageFailure::None || image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         return Texture2D{};
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    const int width = surface->w;
-    const int height = surface->h;
-    SDL_FreeSurface(surface);
-    if (!texture) {
-        std::fprintf(stderr, "WARNING: TEXTURE: [%s] Failed to load texture: %s\n", fileName, SDL_GetError());
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!texture || SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4) != 0) {
+        std::fprintf(stderr, "WARNING: TEXTURE: Failed to load texture: %s\n", SDL_GetError());
+        if (texture) SDL_DestroyTexture(texture);
         return Texture2D{};
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -60,8 +66,10 @@ Texture2D LoadTexture(const char* fileName) {
     const unsigned int id = table.nextId++;
     table.textures[id] = texture;
     // Format 7 is raylib's 8-bit RGBA; every texture here is kept that way.
-    return Texture2D{id, width, height, 1, 7};
+    return Texture2D{id, image.width, image.height, 1, 7};
 }
+
+}  // namespace kestrove
 
 void UnloadTexture(Texture2D texture) {
     TextureTable& table = textureTable();

@@ -64,5 +64,28 @@ TEST(Text, PathExtensionLower) {
     EXPECT_EQ(pathExtensionLower("dir.d/noext"), "");
 }
 
+TEST(Text, ClipTextCutsOnCharacterBoundaries) {
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string clipped;
+    };
+    const std::vector<Case> cases = {
+        {"short", 5, "short"},
+        {"longer", 5, "lo..."},
+        {"ab" + euro + "cde", 7, "ab..."},  // 4 bytes free: the euro would need 5
+        {"ab" + euro + "cdef", 8, "ab" + euro + "..."},
+        {"abcdef", 3, "abc"},
+        {"ab" + euro, 3, "ab"},
+        {"abc", 0, ""},
+        // Not UTF-8: a run of continuation bytes is cut where the room ends.
+        {std::string(10, '\x80'), 8, std::string(5, '\x80') + "..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clipText(c.text, c.max), c.clipped) << c.text << " " << c.max;
+    // However long the input, the result is the cap.
+    EXPECT_EQ(clipText(std::string(1 << 20, 'x'), 256).size(), 256u);
+}
+
 }  // namespace
 }  // namespace kestrove

@@ -30,7 +30,7 @@ inline std::string lateStartSong(const std::string& title, const std::vector<std
 }
 
 inline AvatarTextureLoader noTextures() {
-    return {[](const std::filesystem::path&) { return Texture2D{}; }, [](Texture2D) {}};
+    return {[](const DecodedImage&) { return Texture2D{}; }, [](Texture2D) {}};
 }
 
 struct LobbyClient {
@@ -58,6 +58,7 @@ struct LobbyClient {
     OnlineJobList jobs;  // last: destroyed first, while what its jobs use lives
 
     explicit LobbyClient(const TestBackend& backend) : services(servicesFor(backend, temp.path)) {
+        avatars.loader = noTextures();
         library.open(temp.path);
         profiles.load(temp.path, "player");
     }
@@ -79,8 +80,8 @@ struct LobbyClient {
         shell.libraryChanged = [this] { ++libraryChanges; };
         shell.burstSound = [this] { ++bursts; };
         shell.clockJumped = [this] { ++clockJumps; };
-        return OnlineLobbyContext{lobby,    account, services, jobs,        jobCounter, settings,
-                                  library,  match,   avatars,  noTextures(), status,     std::move(shell)};
+        return OnlineLobbyContext{lobby, account, services, jobs,   jobCounter,
+                                  settings, library, match, avatars, status, std::move(shell)};
     }
 
     void login(const std::string& name) {

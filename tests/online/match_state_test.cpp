@@ -23,6 +23,25 @@ TEST(MatchState, ReplyWithoutStateKeysGivesTheDefaultState) {
     EXPECT_TRUE(state.desync.empty());
 }
 
+TEST(MatchState, ShownTextsAreClippedWhileIdsAndThePayloadStayWhole) {
+    const std::string huge(1 << 20, 'x');
+    const std::string longAddress = "/" + std::string(kAvatarAddressMaxBytes, 'a');
+    const OnlineMatchState state =
+        stateOf("matchId=" + huge + "\nmatchStatus=" + huge + "\nplayerOne=" + huge + "\nplayerTwo=" + huge +
+                "\nopponent=" + huge + "\nhost=" + huge + "\nchartTitle=" + huge + "\ncloseReason=" + huge +
+                "\nchartId=" + huge + "\nchartPayload=" + huge + "\nplayerOneAvatar=" + longAddress +
+                "\nplayerTwoAvatar=/p2.png\n");
+    for (const std::string* shown : {&state.matchStatus, &state.playerOne, &state.playerTwo, &state.opponent,
+                                     &state.host, &state.chartTitle, &state.closeReason}) {
+        EXPECT_EQ(shown->size(), kOnlineTextMaxBytes);
+    }
+    EXPECT_EQ(state.matchId, huge);
+    EXPECT_EQ(state.chartId, huge);
+    EXPECT_EQ(state.chartPayload, huge);
+    EXPECT_TRUE(state.playerOneAvatar.empty());
+    EXPECT_EQ(state.playerTwoAvatar, "/p2.png");
+}
+
 TEST(MatchState, KeysMatchOnlyWithTheirEqualsSignAndTheFirstLineCounts) {
     const OnlineMatchState state = stateOf(
         "playerOneAvatar=https://h/1.png\nplayerOneReady=ready\nplayerOne=Ann\nplayerTwoReady=True\n"

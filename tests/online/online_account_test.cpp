@@ -155,6 +155,33 @@ TEST(OnlineAccountBackend, LoginOkAndRefused) {
                                                                 {"hwid", s.services.deviceId}}));
 }
 
+TEST(OnlineAccountBackend, LoginRepliesWithoutATokenLogNobodyIn) {
+    struct Case {
+        std::string body;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"{\"ok\":true,\"token\":\"abc\",\"message\":\"a=b\"}", std::string(kReplyNotUnderstoodText)},
+        {std::string("\0\xff\xfe=\x01\n\xff\xff", 8), std::string(kReplyNotUnderstoodText)},
+        {"<html><meta charset=utf-8>Welcome</html>\n", std::string(kReplyNotUnderstoodText)},
+        {"", "Online server did not respond."},
+        {"ok=1\nmessage=Logged in.\nusername=ana\n", std::string(kLoginWithoutTokenText)},
+        {"ok=1\ntoken=\n", std::string(kLoginWithoutTokenText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        OnlineSession s;
+        s.backend.answer("/login", 200, c.body);
+        s.login("ana", "secret");
+        EXPECT_EQ(s.status, c.status);
+        EXPECT_FALSE(s.account.loggedIn);
+        EXPECT_TRUE(s.account.token.empty());
+        EXPECT_EQ(s.password, "secret");
+        EXPECT_EQ(s.profiles.active().displayName, "player");
+        EXPECT_EQ(s.social.title, "Social");
+    }
+}
+
 TEST(OnlineAccountBackend, SecondLoginWhilePendingIsRefused) {
     OnlineSession s;
     s.backend.answer("/login", failingReply(BackendFailure::Delay, 300));

@@ -209,6 +209,36 @@ TEST(OnlineListRows, ChatLinesNeedFourFieldsAndTheirOwnKey) {
     EXPECT_EQ(lastId, 3);
 }
 
+TEST(OnlineListRows, EveryRowAndPlayerTextIsClipped) {
+    const std::string huge(1 << 20, 'n');
+    // A name of two-byte letters, so the cut must land between characters.
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";
+    const OnlineResult reply = okWith({"user=" + huge + "|1|2|" + huge + "||" + huge + "|" + huge,
+                                       "friend=" + wide + "|online", "entry=1|" + huge + "|2|3|4|5",
+                                       "entry=1|" + huge + "|900|97.1|x", "achievement=a|" + huge + "|b|5|c|1|" + huge,
+                                       "chat=7|" + wide + "|" + huge + "|t"});
+    std::vector<Rows> lists = {formatPlayerRows(reply, "user=", "-"), formatPlayerRows(reply, "friend=", "-"),
+                               formatPlayerRows(reply, "entry=", "-"), formatLeaderboardRows(reply, "-", 8),
+                               parseAchievementRows(reply, "-", 12)};
+    int64_t lastId = 0;
+    lists.push_back(appendChatRows(reply, lastId, {}));
+    for (const Rows& rows : lists) {
+        for (const std::string& row : rows) {
+            EXPECT_LE(row.size(), kOnlineTextMaxBytes);
+            EXPECT_EQ(row.substr(row.size() - 3), "...");
+        }
+    }
+    const std::string& friendRow = lists[1].front();
+    EXPECT_EQ(friendRow.substr(0, 4), "\xC3\xA9\xC3\xA9");
+    EXPECT_NE(static_cast<unsigned char>(friendRow[friendRow.size() - 4]), 0xC3u) << "a character was split";
+    const std::vector<OnlinePlayer> players = parseOnlinePlayers(reply);
+    ASSERT_EQ(players.size(), 1u);
+    for (const std::string* text : {&players[0].name, &players[0].extraA, &players[0].country, &players[0].extraB}) {
+        EXPECT_EQ(text->size(), kOnlineTextMaxBytes);
+    }
+}
+
 TEST(OnlineListRows, DecimalTextShowsHundredthsNeverBelowZero) {
     EXPECT_EQ(decimalText(1234), "12.34");
     EXPECT_EQ(decimalText(5), "0.05");

@@ -2,7 +2,9 @@
 // start, the polls' completions and the shared chart's receive.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <fstream>
 
 #include "content/chart_fingerprint.h"
@@ -239,6 +241,51 @@ TEST_F(LobbyReplies, PollOutcomesByStatus) {
         EXPECT_EQ(client.status, c.statusLine) << c.body;
         EXPECT_EQ(client.view, c.view) << c.body;
     }
+}
+
+TEST_F(LobbyReplies, AvatarsNamedByAPollArriveAfterThePollsCompletionIsGone) {
+    // A real 2 x 2 PNG for both players, served slower than the state.
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02"
+        "\x08\x06\x00\x00\x00\x72\xb6\x0d\x24\x00\x00\x00\x11\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\xf0"
+        "\x1f\x84\x19\x60\x0c\x00\x47\xca\x07\xf9\x1a\xb6\xf1\xa9\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42"
+        "\x60\x82",
+        74);
+    CannedReply slowPicture = replyWith(200, png);
+    slowPicture.delayMs = 200;
+    backend.answer("/pics/ana.png", slowPicture);
+    backend.answer("/pics/bo.png", slowPicture);
+    backend.answer("/matches/state", 200,
+                   "ok=1\nmessage=Synced.\nmatchId=m-1\nslot=1\nmatchStatus=lobby\nplayerOne=ana\nplayerTwo=bo\n"
+                   "playerOneAvatar=/pics/ana.png\nplayerTwoAvatar=https://cdn.example/pics/bo.png\n");
+    int textures = 0;
+    client.avatars.loader.load = [&textures](const DecodedImage& image) {
+        return Texture2D{image.width > 0 ? static_cast<unsigned int>(++textures) : 0u, image.width, image.height, 1, 7};
+    };
+    {
+        OnlineLobbyContext ctx = client.context();
+        ASSERT_TRUE(startLobbyPoll(ctx));
+    }
+    // Only the poll's own completion runs; it starts both downloads and is dropped.
+    ASSERT_EQ(client.jobs.jobs.size(), 1u);
+    ASSERT_EQ(client.jobs.jobs.front().future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    pollOnlineJobs(client.jobs);
+    ASSERT_EQ(client.jobs.jobs.size(), 2u);
+    for (const OnlineJob& job : client.jobs.jobs) EXPECT_EQ(job.name.rfind("avatar-", 0), 0u) << job.name;
+    EXPECT_EQ(client.status, "Synced.");
+
+    client.drain();
+    OnlineJobList none;
+    OnlineAccount loggedOut;
+    for (AvatarSlot& slot : client.avatars.slots) {
+        if (isImageDecodePending(slot.decode)) {
+            ASSERT_TRUE(waitForImageDecode(slot.decode, std::chrono::seconds(20)));
+        }
+    }
+    syncAccountAvatar(none, client.services, client.avatars, loggedOut, 1.0f / 60.0f);
+    EXPECT_TRUE(isAvatarLoaded(client.avatars.slot(AvatarOwner::LobbyOne)));
+    EXPECT_TRUE(isAvatarLoaded(client.avatars.slot(AvatarOwner::LobbyTwo)));
+    EXPECT_EQ(textures, 2);
 }
 
 TEST_F(LobbyReplies, ReadyAndStartRefusalsAndReplies) {

@@ -25,8 +25,8 @@ TEST(OnlineReply, StatusAndOkLinesDecideSuccess) {
         {200, "ok=\n", false, "Online request failed."},
         {200, "ok=1\nok=0\n", false, "Online request failed."},
         {404, "ok=0\nok=1\n", true, "Online request succeeded."},
-        {204, "plain text\n", true, "Online request succeeded."},
-        {302, "Moved\n", false, "Online request failed."},
+        {204, "plain text\nk=v\n", true, "Online request succeeded."},
+        {302, "Moved\nk=v\n", false, "Online request failed."},
         {200, "message=a=b\n", true, "a=b"},
         {200, "message=first\nmessage=second\n", true, "second"},
         {200, "Message=capital\n", true, "Online request succeeded."},
@@ -37,6 +37,43 @@ TEST(OnlineReply, StatusAndOkLinesDecideSuccess) {
         EXPECT_EQ(result.ok, c.ok) << c.status << " " << c.body;
         EXPECT_EQ(result.message, c.message) << c.status << " " << c.body;
     }
+}
+
+TEST(OnlineReply, BodiesWithoutAKeyValueLineFailWhateverTheStatus) {
+    const std::vector<std::string> unreadable = {
+        "{\"ok\":1,\"message\":\"x=y\"}",
+        std::string("\0\0\xff=1\n\xff", 6),
+        "<!doctype html>\n<meta http-equiv=refresh>\n",
+        "=value\n",
+        "plain text\n",
+    };
+    for (const std::string& body : unreadable) {
+        for (const int32_t status : {200, 204, 500}) {
+            const OnlineResult result = parseOnlineReply(body, status);
+            EXPECT_FALSE(result.ok) << status << " " << body;
+            EXPECT_EQ(result.message, kReplyNotUnderstoodText) << body;
+            EXPECT_EQ(result.status, status);
+            EXPECT_TRUE(result.token.empty());
+        }
+    }
+    // List replies carry only rows, and still count as read.
+    EXPECT_TRUE(parseOnlineReply("user=ana|1|2\n", 200).ok);
+    EXPECT_TRUE(parseOnlineReply("version=1.0.3\n", 200).ok);
+}
+
+TEST(OnlineReply, DisplayTextsAreClippedAndOverlongAddressesLeftOut) {
+    const std::string huge(1 << 20, 'm');
+    const OnlineResult result = parseOnlineReply("ok=1\nmessage=" + huge + "\nusername=" + huge + "\ntoken=" + huge +
+                                                     "\navatarUrl=/" + std::string(kAvatarAddressMaxBytes, 'a'),
+                                                 200);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message.size(), kOnlineTextMaxBytes);
+    EXPECT_EQ(result.message.substr(result.message.size() - 3), "...");
+    EXPECT_EQ(result.username.size(), kOnlineTextMaxBytes);
+    EXPECT_EQ(result.token, huge) << "the token travels back as it came";
+    EXPECT_TRUE(result.avatarUrl.empty());
+    const std::string longest = "/" + std::string(kAvatarAddressMaxBytes - 1, 'a');
+    EXPECT_EQ(parseOnlineReply("avatarUrl=" + longest, 200).avatarUrl, longest);
 }
 
 TEST(OnlineReply, LinesKeepEveryNonEmptyLineWithoutLineEnds) {

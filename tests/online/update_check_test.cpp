@@ -43,6 +43,8 @@ TEST(UpdateCheck, ManifestReadingTable) {
         {"other host", parseOnlineReply("version=1.1\ndownload=https://evil.example/game.zip", 200), true, ""},
         {"look-alike host", parseOnlineReply("version=1.1\ndownload=https://dl.example:84430/g.zip", 200), true, ""},
         {"no artifact", parseOnlineReply("version=1.1", 200), true, ""},
+        {"endless version", parseOnlineReply("version=" + std::string(1 << 20, '9') + "\ndownload=/d.zip", 200), true,
+         "/d.zip"},
     };
     const OnlineServices services = downloadHostAt("dl.example", 8443);
     for (const Case& c : cases) {
@@ -51,6 +53,7 @@ TEST(UpdateCheck, ManifestReadingTable) {
         onVersionCheckDone(update, services, status)(c.result);
         EXPECT_EQ(update.known, c.known) << c.label;
         EXPECT_EQ(update.artifactPath, c.artifactPath) << c.label;
+        EXPECT_LE(update.latestVersion.size(), kOnlineTextMaxBytes) << c.label;
         if (c.known) {
             EXPECT_EQ(status, "Update " + update.latestVersion + " available. Press U on the main menu to download it.")
                 << c.label;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/rl/image_decode.h"
 #include "platform/rl/raylib.h"
 #include "platform/window_test_support.h"
 #include "test_support/temp_dir.h"
@@ -79,6 +80,13 @@ TEST_F(RlTextures, FilesThatDoNotDecodeGiveIdZero) {
     std::ofstream(path("banner.png")) << "not a picture";
     EXPECT_EQ(LoadTexture(path("banner.png").c_str()).id, 0u);
     EXPECT_EQ(LoadTexture(path("missing.jpg").c_str()).id, 0u);
+    // A PNG header claiming 60000 x 60000 pixels is refused before any decoder sees it.
+    const unsigned char giant[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                   0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(path("giant.png"), std::ios::binary).write(reinterpret_cast<const char*>(giant), sizeof giant);
+    const uint64_t runs = kestrove::imageDecoderRuns();
+    EXPECT_EQ(LoadTexture(path("giant.png").c_str()).id, 0u);
+    EXPECT_EQ(kestrove::imageDecoderRuns(), runs);
     // Drawing or unloading the empty texture does nothing.
     BeginDrawing();
     DrawTexturePro(Texture2D{}, {0, 0, 1, 1}, {0, 0, 10, 10}, {0, 0}, 0, WHITE);

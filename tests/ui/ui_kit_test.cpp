@@ -613,6 +613,14 @@ TEST_F(UiKitDrawing, TextureCoverDrawsNothingIntoAnEmptyRectangle) {
     EXPECT_TRUE(near(f.at(225, 35), RED, 4)) << describe(f.at(225, 35));
 }
 
+// Lets the image worker finish the slot's decode, then takes it as a frame would.
+ImageFailure settle(TextureSlot& slot) {
+    if (isImageDecodePending(slot.decode)) {
+        EXPECT_TRUE(waitForImageDecode(slot.decode, std::chrono::seconds(20))) << "the image worker hung";
+    }
+    return pollTextureSlot(slot);
+}
+
 TEST_F(UiKitDrawing, TextureSlotFollowsThePathAndRemembersFailures) {
     kestrove::TempDir dir;
     const std::filesystem::path good = dir.path / "good.png";
@@ -625,11 +633,15 @@ TEST_F(UiKitDrawing, TextureSlotFollowsThePathAndRemembersFailures) {
 
     TextureSlot slot;
     syncTexturePath(slot, good);
+    EXPECT_EQ(slot.texture.id, 0u) << "the slot shows nothing while the worker decodes";
+    EXPECT_EQ(slot.pendingPath, good);
+    EXPECT_EQ(settle(slot), ImageFailure::None);
     ASSERT_NE(slot.texture.id, 0u);
     EXPECT_EQ(slot.path, good);
     const unsigned int firstId = slot.texture.id;
     syncTexturePath(slot, good);
     EXPECT_EQ(slot.texture.id, firstId) << "an unchanged path does not reload";
+    EXPECT_FALSE(isImageDecodePending(slot.decode));
 
     // A missing file empties the slot and is picked up once it appears.
     const std::filesystem::path later = dir.path / "later.png";
@@ -637,9 +649,10 @@ TEST_F(UiKitDrawing, TextureSlotFollowsThePathAndRemembersFailures) {
     EXPECT_EQ(slot.texture.id, 0u);
     EXPECT_TRUE(slot.path.empty());
     syncTexturePath(slot, later);
-    EXPECT_EQ(slot.texture.id, 0u);
+    EXPECT_FALSE(isImageDecodePending(slot.decode));
     std::filesystem::copy_file(good, later);
     syncTexturePath(slot, later);
+    settle(slot);
     EXPECT_NE(slot.texture.id, 0u);
     EXPECT_EQ(slot.path, later);
 
@@ -648,21 +661,46 @@ TEST_F(UiKitDrawing, TextureSlotFollowsThePathAndRemembersFailures) {
     { std::ofstream(bad, std::ios::binary) << "not an image"; }
     const auto badTime = std::filesystem::last_write_time(bad);
     syncTexturePath(slot, bad);
+    EXPECT_EQ(settle(slot), ImageFailure::Unreadable);
     EXPECT_EQ(slot.texture.id, 0u);
     EXPECT_EQ(slot.failedPath, bad);
     std::filesystem::copy_file(good, bad, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::last_write_time(bad, badTime);
     syncTexturePath(slot, bad);
-    EXPECT_EQ(slot.texture.id, 0u) << "retried a failed file whose time did not change";
+    EXPECT_FALSE(isImageDecodePending(slot.decode)) << "retried a failed file whose time did not change";
     std::filesystem::last_write_time(bad, badTime + std::chrono::seconds(5));
     syncTexturePath(slot, bad);
+    settle(slot);
     EXPECT_NE(slot.texture.id, 0u) << "a changed file is tried again";
 
-    // Going back to a failed path after another one tries it again.
+    // Leaving a path while its decode runs drops the decode; nothing arrives late.
+    syncTexturePath(slot, good);
     syncTexturePath(slot, {});
+    EXPECT_FALSE(isImageDecodePending(slot.decode));
+    EXPECT_EQ(pollTextureSlot(slot), ImageFailure::None);
     EXPECT_EQ(slot.texture.id, 0u);
     EXPECT_TRUE(slot.path.empty());
     unloadTextureSlot(slot);
+}
+
+TEST_F(UiKitDrawing, TextureSlotRefusesAnOversizedPictureOnceWithoutDecodingIt) {
+    kestrove::TempDir dir;
+    // The signature and header of a 60000 x 60000 PNG and nothing more.
+    const unsigned char giant[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                   0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    const std::filesystem::path path = dir.path / "background.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(giant), sizeof giant);
+    const uint64_t runs = imageDecoderRuns();
+    TextureSlot slot;
+    syncTexturePath(slot, path);
+    EXPECT_EQ(settle(slot), ImageFailure::TooLarge);
+    for (int frame = 0; frame < 3; ++frame) {
+        syncTexturePath(slot, path);
+        EXPECT_EQ(pollTextureSlot(slot), ImageFailure::None) << "reported or retried again";
+    }
+    EXPECT_FALSE(isImageDecodePending(slot.decode));
+    EXPECT_EQ(slot.texture.id, 0u);
+    EXPECT_EQ(imageDecoderRuns(), runs);
 }
 
 }  // namespace
