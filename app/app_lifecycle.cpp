@@ -31,10 +31,29 @@ WindowSize fittedWindowSize(int requestedWidth, int requestedHeight, int monitor
             std::max(1, static_cast<int>(std::floor(requestedHeight * scale)))};
 }
 
-void importCommandLinePath(AppState& app, const std::filesystem::path& path) {
-    const ImportResult result = app.library.importPath(path);
+void importCommandLinePaths(AppState& app, const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) return;
+    ImportResult total;
+    for (const std::filesystem::path& path : paths) {
+        ImportResult result = app.library.importPath(path);
+        if (paths.size() == 1) {
+            total = std::move(result);
+            break;
+        }
+        total.newCount += result.newCount;
+        total.updatedCount += result.updatedCount;
+        total.skippedCount += result.skippedCount;
+        for (std::filesystem::path& folder : result.unreadableFolders) total.unreadableFolders.push_back(std::move(folder));
+        if (!result.saveError.empty()) total.saveError = result.saveError;
+    }
     markSongListStale(app);
-    app.statusLine = result.message;
+    if (paths.size() == 1) {
+        app.statusLine = total.message;
+        return;
+    }
+    app.statusLine = "Imported " + std::to_string(total.newCount) + " new, updated " +
+                     std::to_string(total.updatedCount) + ", skipped " + std::to_string(total.skippedCount) +
+                     " from " + std::to_string(paths.size()) + " paths." + importResultNotes(total);
 }
 
 void startUp(AppState& app, int argc, const char* const* argv, const StartOptions& options) {
@@ -88,7 +107,9 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
                                                         : splitLibraryRoots(app.settings.songLibraryPaths);
     if (options.versionCheck) startVersionCheck(app.jobs, app.services, app.update, app.statusLine);
 
-    for (int i = 1; i < argc; ++i) importCommandLinePath(app, std::filesystem::path(argv[i]));
+    std::vector<std::filesystem::path> paths;
+    for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
+    importCommandLinePaths(app, paths);
 }
 
 void shutDown(AppState& app) {

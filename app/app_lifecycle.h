@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/app_state.h"
 
@@ -41,8 +42,10 @@ WindowSize fittedWindowSize(int requestedWidth, int requestedHeight, int monitor
 // Start-up steps 1 to 15; the frame loop comes next.
 void startUp(AppState& app, int argc, const char* const* argv, const StartOptions& options = {});
 
-// Imports one path given on the command line (or by a test) and shows its message.
-void importCommandLinePath(AppState& app, const std::filesystem::path& path);
+// Imports the paths given on the command line, in order. The status line
+// shows one path's own message, or for several one sentence of their summed
+// counts.
+void importCommandLinePaths(AppState& app, const std::vector<std::filesystem::path>& paths);
 
 // Saves every store and releases the window, audio, presence and jobs. A job
 // still waiting on the network is told to stop, so this never hangs on it.

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "app/audio_manager.h"
 #include "app/collection_tasks.h"
 #include "app/first_run_scan.h"
+#include "app/play_record.h"
 #include "app/rich_presence.h"
 #include "app/screen.h"
 #include "app/settings_screens_state.h"
@@ -40,13 +40,8 @@
 
 namespace kestrove {
 
-inline constexpr int kNoBeat = std::numeric_limits<int>::min();
 inline constexpr const char* kFirstStatusLine = "Drop Etterna/StepMania or 4K osu!mania maps to import.";
 inline constexpr const char* kPresenceApplicationId = "1325210000000000000";
-
-// What kind of play is running: taken once when a play ends, before any flag
-// is cleared, so every text and upload of that end names the right one.
-enum class PlayKind : int32_t { Solo = 0, Replay = 1, BotBattle = 2, LocalTwoPlayer = 3, Lan = 4, Online = 5 };
 
 // Song-select state of the shell, kept for the whole run and never saved.
 struct SongSelectState {
@@ -86,20 +81,9 @@ struct AppState {
 
     std::string statusLine = kFirstStatusLine;
     Screen screen = Screen::FirstRunSetup;
-    bool lanMatchActive = false;
-    bool replayPlaybackActive = false;
-    int lanLocalSide = 0;
+    // The play in progress or on its results screen; none on the menus.
+    std::optional<Play> play;
     LanChartGate lanChartGate;  // how soon a peer's next chart may start a play
-    bool startedByOnlineMatch = false;
-    std::optional<SongRecord> currentSong;
-    std::optional<Replay> playbackReplay;
-    size_t playbackNextInput = 0;
-    bool resultHandled = false;
-    int metronomeLastBeat = kNoBeat;
-    bool quitConfirmOpen = false;
-    int quitConfirmRow = 0;
-    int pauseRow = 0;
-    int resultsRow = 0;
     float presenceTimer = 0;
     int jobCounter = 0;
     UpdateState update;  // what the version check found
@@ -141,7 +125,8 @@ struct AppState {
 // The duration of the frame that just ended: the fixed one when set.
 float frameSeconds(const AppState& app);
 
-// The kind of the play in progress (or just finished) from the shell's flags.
+// The kind the play in progress (or on its results) began with; Solo
+// without a play.
 PlayKind currentPlayKind(const AppState& app);
 
 // Marks both halves of the song-list cache stale after any library change.

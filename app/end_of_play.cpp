@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/lan_flow.h"
 #include "app/menu_input.h"
 #include "app/online_flow.h"
 #include "app/play_start.h"
@@ -17,12 +18,6 @@ namespace kestrove {
 
 namespace {
 
-void clearPlayback(AppState& app) {
-    app.replayPlaybackActive = false;
-    app.playbackReplay.reset();
-    app.playbackNextInput = 0;
-}
-
 std::string joinParts(const std::vector<std::string>& parts, const std::string& last) {
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -33,20 +28,22 @@ std::string joinParts(const std::vector<std::string>& parts, const std::string& 
 }
 
 void finishSoloPlay(AppState& app) {
+    Play& play = *app.play;
+    const SongRecord& song = *play.song;
     const PlayerState& one = app.match.players[0];
     const bool cleared = app.match.roundWinner == 1 && one.health > 0;
     const bool autoplay = app.settings.autoplay;
     bool scoreSaved = true;
     bool profileSaved = true;
     if (cleared && !autoplay) {
-        app.library.addScore(*app.currentSong, one.score, one.maxCombo, one.health);
+        app.library.addScore(song, one.score, one.maxCombo, one.health);
         scoreSaved = app.library.saveScores();
     }
     if (!autoplay) {
-        app.profiles.recordResult(*app.currentSong, MatchMode::Singleplayer, one);
+        app.profiles.recordResult(song, MatchMode::Singleplayer, one);
         profileSaved = app.profiles.save();
     }
-    app.resultHandled = true;
+    play.resultHandled = true;
     if (autoplay) {
         app.replays.cancelRecording();
         app.statusLine = "Autoplay run not saved.";
@@ -58,19 +55,20 @@ void finishSoloPlay(AppState& app) {
     // The upload's own status would claim a local save; it goes out only when that save succeeded.
     if (scoreSaved && profileSaved && (!replayWanted || written)) {
         startSoloUpload(app.jobs, app.services, app.account, app.jobCounter,
-                        soloPlayUpload(app.account.token, *app.currentSong, app.match, cleared, written), cleared,
+                        soloPlayUpload(app.account.token, song, app.match, cleared, written), cleared,
                         app.statusLine);
     }
 }
 
 void finishBattlePlay(AppState& app, PlayKind kind) {
-    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.lanLocalSide, kind == PlayKind::Online,
+    const std::optional<SongRecord>& song = app.play->song;
+    const VersusPlayEnd end{app.match.mode, kind == PlayKind::Lan, app.play->localSide, kind == PlayKind::Online,
                             ownSlotNumber(app.onlineLobby)};
     const int side = versusLocalSide(end);
     const PlayerState& local = app.match.players[static_cast<size_t>(side)];
     const bool noSave = versusAutoplayCounts(app.settings.autoplay, end);
-    const std::string chartId = app.currentSong ? app.currentSong->id : app.match.title();
-    const std::string chartTitle = app.currentSong ? chartDisplayName(*app.currentSong) : app.match.title();
+    const std::string chartId = song ? song->id : app.match.title();
+    const std::string chartTitle = song ? chartDisplayName(*song) : app.match.title();
     std::string notes;
     bool summarySaved = false;
     if (noSave) {
@@ -81,7 +79,7 @@ void finishBattlePlay(AppState& app, PlayKind kind) {
         const bool replayWanted = app.replays.recording.has_value();
         const std::optional<Replay> written = app.replays.finishRecording(local);
         if (!written && replayWanted) notes += " Could not save the replay.";
-        const SongRecord* entry = app.currentSong ? &*app.currentSong : nullptr;
+        const SongRecord* entry = song ? &*song : nullptr;
         startVersusUpload(app.jobs, app.services, app.account, app.jobCounter,
                           versusPlayUpload(app.account.token, entry, app.match, end, written), false, app.statusLine);
         summarySaved = app.replays.addMatchSummary(chartId, chartTitle, app.match.mode, app.match.roundStats).has_value();
@@ -94,17 +92,13 @@ void finishBattlePlay(AppState& app, PlayKind kind) {
 }
 
 void backToSongSelect(AppState& app, const char* message) {
+    endPlay(app);
     app.screen = Screen::SongSelect;
     app.songSelectReopened = true;
     app.statusLine = message;
 }
 
-void leaveNetworkPlay(AppState& app) {
-    if (app.lanMatchActive || app.lan.role() != LanRole::None) {
-        app.lan.stop();
-        app.lanMatchActive = false;
-    }
-}
+bool lanPlay(const AppState& app) { return app.play && app.play->kind == PlayKind::Lan; }
 
 }  // namespace
 
@@ -126,13 +120,14 @@ std::string soloSaveStatus(bool cleared, bool scoreSaved, bool profileSaved, boo
 }
 
 bool canContinue(AppState& app) {
-    return app.currentSong.has_value() && !app.startedByOnlineMatch && !app.lanMatchActive &&
-           !app.onlineLobby.onlineMatch && app.lan.role() != LanRole::Client;
+    if (!app.play || !app.play->song) return false;
+    const PlayKind kind = app.play->kind;
+    return kind != PlayKind::Online && kind != PlayKind::Lan && app.lan.role() != LanRole::Client;
 }
 
 void finishPlay(AppState& app) {
-    const PlayKind kind = currentPlayKind(app);
-    if (!app.resultHandled && app.match.mode == MatchMode::Singleplayer && app.currentSong) finishSoloPlay(app);
+    const PlayKind kind = app.play->kind;
+    if (kind == PlayKind::Solo && !app.play->resultHandled && app.play->song) finishSoloPlay(app);
     app.audio.stopMusic();
     if (kind == PlayKind::Replay) {
         app.statusLine = "Replay complete.";
@@ -140,34 +135,13 @@ void finishPlay(AppState& app) {
         finishBattlePlay(app, kind);
         if (kind == PlayKind::Online) app.statusLine += finishOnlinePlay(app);
     }
-    app.replayPlaybackActive = false;
-    app.resultsRow = 0;
     app.screen = Screen::Results;
 }
 
-void restartSong(AppState& app) {
-    app.match.restart();
-    app.audio.resetMusic();
-    app.audio.playStart();
-    app.playbackNextInput = 0;
-    app.metronomeLastBeat = kNoBeat;
-    if (app.replayPlaybackActive) {
-        app.resultHandled = true;
-        return;
-    }
-    app.resultHandled = false;
-    app.replays.cancelRecording();
-    if (app.currentSong && !(app.settings.autoplay && app.match.mode != MatchMode::LocalMultiplayer)) {
-        app.replays.beginRecording(app.currentSong->id, app.currentSong->title, app.match.mode);
-    }
-}
-
 void quitMatch(AppState& app, const std::string& message) {
-    app.audio.stopMusic();
-    app.replays.cancelRecording();
-    clearPlayback(app);
-    app.quitConfirmOpen = false;
-    leaveNetworkPlay(app);
+    const bool lanMatch = lanPlay(app);
+    endPlay(app);
+    if (lanMatch || app.lan.role() != LanRole::None) stopLanLink(app);
     leaveOnlinePlay(app);
     app.screen = Screen::MainMenu;
     app.statusLine = message;
@@ -175,15 +149,20 @@ void quitMatch(AppState& app, const std::string& message) {
 }
 
 void stepPause(AppState& app) {
-    if (!canPause(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch)) {
+    if (!app.play) {
+        app.screen = Screen::MainMenu;
+        return;
+    }
+    const PlayKind kind = app.play->kind;
+    if (!canPause(app.match.mode, kind == PlayKind::Lan, kind == PlayKind::Online)) {
         app.audio.resumeMusic();
         app.screen = Screen::Gameplay;
         app.statusLine = "Pause is disabled in bot battles and multiplayer.";
         return;
     }
-    app.pauseRow = clampIndex(app.pauseRow, 4);
-    const std::optional<int> row =
-        stepRowMenu(app, app.pauseRow, pauseMenuLayout());
+    int& pauseRow = app.play->pauseRow;
+    pauseRow = clampIndex(pauseRow, 4);
+    const std::optional<int> row = stepRowMenu(app, pauseRow, pauseMenuLayout());
     if (!row) return;
     switch (*row) {
         case 0:
@@ -192,40 +171,44 @@ void stepPause(AppState& app) {
             app.statusLine = "Resumed.";
             break;
         case 1:
-            restartSong(app);
+            restartPlay(app);
             app.screen = Screen::Gameplay;
             app.statusLine = "Restarted.";
             break;
+        case 2: backToSongSelect(app, "Back to song select."); break;
         default:
-            app.audio.stopMusic();
-            app.replays.cancelRecording();
-            clearPlayback(app);
-            if (*row == 2) {
-                backToSongSelect(app, "Back to song select.");
-            } else {
-                app.lan.stop();
-                app.lanMatchActive = false;
-                app.screen = Screen::MainMenu;
-                app.statusLine = "Returned to main menu.";
-            }
+            endPlay(app);
+            stopLanLink(app);
+            app.screen = Screen::MainMenu;
+            app.statusLine = "Returned to main menu.";
             break;
     }
     app.audio.playMenu();
 }
 
 void stepResults(AppState& app) {
-    app.resultsRow = clampIndex(app.resultsRow, 3);
-    const std::optional<int> row =
-        stepRowMenu(app, app.resultsRow, resultsLayout());
+    if (!app.play) {
+        app.screen = Screen::MainMenu;
+        return;
+    }
+    int& resultsRow = app.play->resultsRow;
+    resultsRow = clampIndex(resultsRow, 3);
+    const std::optional<int> row = stepRowMenu(app, resultsRow, resultsLayout());
     if (!row) return;
     const bool mayContinue = canContinue(app);
     if (*row == 0) {
-        clearPlayback(app);
-        app.replays.cancelRecording();
-        if (app.lanMatchActive || app.lan.role() != LanRole::None) {
-            leaveNetworkPlay(app);
+        if (lanPlay(app) || app.lan.role() != LanRole::None) {
+            endPlay(app);
+            stopLanLink(app);
             app.screen = Screen::MainMenu;
             app.statusLine = "Match ended.";
+        } else if (app.onlineLobby.onlineMatch || (app.play->kind == PlayKind::Online && !app.account.loggedIn)) {
+            // The match could not be finished (the login was lost during it):
+            // nothing online is left to go back to.
+            endPlay(app);
+            leaveOnlinePlay(app);
+            app.screen = Screen::MainMenu;
+            app.statusLine = "Online match ended.";
         } else {
             backToSongSelect(app, "Back to song select.");
         }
@@ -235,34 +218,22 @@ void stepResults(AppState& app) {
             app.statusLine = "This match cannot be retried from results.";
             playRefusal(app);
         } else if (app.match.mode != MatchMode::Singleplayer && !app.match.setComplete) {
-            app.match.nextRound();
-            app.audio.resetMusic();
-            app.audio.playStart();
-            app.resultHandled = true;
-            clearPlayback(app);
-            app.replays.cancelRecording();
-            app.metronomeLastBeat = kNoBeat;
+            beginNextRound(app);
             app.statusLine = "Round " + std::to_string(app.match.roundNumber) + ". Set P1 " +
                              std::to_string(app.match.playerRoundsWon) + " - Opponent " +
                              std::to_string(app.match.opponentRoundsWon) + ".";
             app.screen = Screen::Gameplay;
-        } else if (playSelectedChart(app.match, app.audio, app.settings, app.library, *app.currentSong, app.playMode,
-                                     app.statusLine)) {
-            app.resultHandled = false;
-            clearPlayback(app);
-            app.replays.cancelRecording();
-            if (!app.settings.autoplay || app.playMode == MatchMode::LocalMultiplayer) {
-                app.replays.beginRecording(app.currentSong->id, app.currentSong->title, app.playMode);
+        } else {
+            const SongRecord song = *app.play->song;
+            if (playSelectedChart(app.match, app.audio, app.settings, app.library, song, app.playMode,
+                                  app.statusLine)) {
+                beginPlay(app, songPlayStart(playKindFor(app.playMode), song));
+                app.screen = Screen::Gameplay;
             }
-            app.metronomeLastBeat = kNoBeat;
-            app.screen = Screen::Gameplay;
         }
     } else {
-        app.audio.stopMusic();
-        app.replays.cancelRecording();
-        clearPlayback(app);
-        app.lan.stop();
-        app.lanMatchActive = false;
+        endPlay(app);
+        stopLanLink(app);
         app.screen = Screen::MainMenu;
         app.statusLine = "Returned to main menu.";
         app.audio.playMenu();

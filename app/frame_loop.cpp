@@ -80,7 +80,6 @@ void stepScreen(AppState& app) {
         case Screen::LanJoin: stepLanJoin(app); break;
         case Screen::OnlineLobby: stepOnlineLobby(app); break;
         case Screen::Account: stepAccount(app); break;
-        default: stepUnbuiltScreen(app); break;
     }
 }
 

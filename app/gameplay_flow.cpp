@@ -19,14 +19,15 @@ namespace {
 // The dialog over a battle or network play. True when it kept the Escape key
 // for itself this frame (open, or just cancelled), so the play does not pause.
 bool stepQuitConfirm(AppState& app) {
-    if (!app.quitConfirmOpen) return false;
+    Play& play = *app.play;
+    if (!play.quitConfirmOpen) return false;
     bool confirm = false;
     if (const std::optional<int> clicked = clickedRow(quitConfirmLayout())) {
-        app.quitConfirmRow = *clicked;
+        play.quitConfirmRow = *clicked;
         confirm = true;
     }
     if (!confirm && app.settings.actionPressed(InputAction::MenuBack)) {
-        app.quitConfirmOpen = false;
+        play.quitConfirmOpen = false;
         app.statusLine = "Quit cancelled.";
         app.audio.playMenu();
         return true;
@@ -34,18 +35,18 @@ bool stepQuitConfirm(AppState& app) {
     if (!confirm) {
         if (app.settings.actionPressed(InputAction::MenuLeft) || app.settings.actionPressed(InputAction::MenuRight) ||
             app.settings.actionPressed(InputAction::MenuUp) || app.settings.actionPressed(InputAction::MenuDown)) {
-            app.quitConfirmRow = app.quitConfirmRow == 0 ? 1 : 0;
+            play.quitConfirmRow = play.quitConfirmRow == 0 ? 1 : 0;
             app.audio.playMenu();
         } else if (const int step = wheelStep(); step != 0) {
-            stepIndexByWheel(app.quitConfirmRow, 2, step);
+            stepIndexByWheel(play.quitConfirmRow, 2, step);
             app.audio.playMenu();
         }
     }
     if (confirm || app.settings.actionPressed(InputAction::MenuSelect)) {
-        if (app.quitConfirmRow == 0) {
+        if (play.quitConfirmRow == 0) {
             quitMatch(app, "Match quit.");
         } else {
-            app.quitConfirmOpen = false;
+            play.quitConfirmOpen = false;
             app.statusLine = "Quit cancelled.";
             app.audio.playMenu();
         }
@@ -53,7 +54,10 @@ bool stepQuitConfirm(AppState& app) {
     return true;
 }
 
-bool lanMatchConnected(AppState& app) { return app.lanMatchActive && app.lan.isConnected(); }
+// A LAN play whose link has dropped is fed like a local play of its mode,
+// and an online play whose relay has stopped (a lost login) likewise.
+bool lanMatchConnected(AppState& app) { return app.play->kind == PlayKind::Lan && app.lan.isConnected(); }
+bool onlineRelayRuns(AppState& app) { return app.play->kind == PlayKind::Online && onlinePlayRuns(app); }
 
 void pressSoloDanceKeys(AppState& app) {
     for (int lane = 0; lane < 4; ++lane) {
@@ -69,13 +73,14 @@ void burstIfPressed(AppState& app, InputAction action, int side) {
 }
 
 void feedInput(AppState& app) {
-    if (onlinePlayRuns(app)) {
+    Play& play = *app.play;
+    if (onlineRelayRuns(app)) {
         feedOnlineInput(app);
-    } else if (app.replayPlaybackActive && app.playbackReplay) {
-        feedReplayInputs(app.match, app.audio, app.playbackReplay->inputs, app.playbackNextInput, app.match.clock);
+    } else if (play.kind == PlayKind::Replay && play.replay) {
+        feedReplayInputs(app.match, app.audio, play.replay->inputs, play.replayNextInput, app.match.clock);
     } else if (lanMatchConnected(app)) {
-        const int side = app.lanLocalSide;
-        if (app.settings.actionPressed(side == 1 ? InputAction::P2Burst : InputAction::P1Burst) &&
+        const int side = play.localSide;
+        if (app.settings.actionPressed(lanBindingSide() != 0 ? InputAction::P2Burst : InputAction::P1Burst) &&
             app.match.burst(side)) {
             app.lan.sendBurst(side != 0);
             app.audio.playBurst();
@@ -94,13 +99,14 @@ void feedInput(AppState& app) {
 }
 
 void feedHolds(AppState& app) {
-    if (onlinePlayRuns(app)) {
+    const Play& play = *app.play;
+    if (onlineRelayRuns(app)) {
         feedOnlineHolds(app);
-    } else if (app.replayPlaybackActive && app.playbackReplay) {
+    } else if (play.kind == PlayKind::Replay && play.replay) {
         feedAllLanesHeld(app.match, 0);
     } else if (lanMatchConnected(app)) {
-        feedHeldLanes(app.match, app.settings, app.lanLocalSide);
-        feedAllLanesHeld(app.match, app.lanLocalSide == 0 ? 1 : 0);
+        feedHeldLanes(app.match, app.settings, play.localSide, lanBindingSide());
+        feedAllLanesHeld(app.match, play.localSide == 0 ? 1 : 0);
     } else {
         if (app.settings.autoplay && app.match.mode != MatchMode::LocalMultiplayer) {
             feedAllLanesHeld(app.match, 0);
@@ -116,23 +122,24 @@ void soundMetronome(AppState& app) {
     if (!app.settings.metronomeEnabled || app.match.roundWinner != 0) return;
     if (app.match.clock < app.match.audioLeadIn()) return;
     const int beat = static_cast<int>(std::floor(app.match.currentBeat() + 0.0001));
-    if (beat == app.metronomeLastBeat) return;
+    int& lastBeat = app.play->metronomeLastBeat;
+    if (beat == lastBeat) return;
     app.audio.playMetronome(beat % 4 == 0);
-    app.metronomeLastBeat = beat;
+    lastBeat = beat;
 }
 
 void skipIntroIfAsked(AppState& app) {
     const bool clicked = IsMouseButtonPressed(MOUSE_BUTTON_LEFT) &&
                          CheckCollisionPointRec(GetMousePosition(), skipIntroButtonRect());
     if (!app.settings.actionPressed(InputAction::SkipIntro) && !clicked) return;
-    if (onlinePlayRuns(app)) {
+    if (onlineRelayRuns(app)) {
         pressOnlineSkip(app);
         return;
     }
-    if (app.lanMatchActive || !canSkipIntro(app.match)) return;
+    if (app.play->kind == PlayKind::Lan || !canSkipIntro(app.match)) return;
     app.match.skipForwardTo(introSkipTarget(app.match));
     app.audio.resyncMusic(app.match);
-    app.metronomeLastBeat = kNoBeat;
+    app.play->metronomeLastBeat = kNoBeat;
     app.statusLine = "Skipped intro.";
     app.audio.playMenu();
 }
@@ -153,25 +160,29 @@ void keepMusicInStep(AppState& app, bool frameWasCut) {
 }
 
 void stepGameplay(AppState& app) {
+    if (!app.play) {
+        app.screen = Screen::MainMenu;
+        return;
+    }
     const bool dialogKeptInput = stepQuitConfirm(app);
     if (app.screen != Screen::Gameplay) return;
+    const PlayKind kind = app.play->kind;
+    const bool networkPlay = kind == PlayKind::Lan || kind == PlayKind::Online;
     if (!dialogKeptInput && app.settings.actionPressed(InputAction::MenuBack)) {
-        if (canPause(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch)) {
+        if (canPause(app.match.mode, kind == PlayKind::Lan, kind == PlayKind::Online)) {
             app.audio.pauseMusic();
-            app.pauseRow = 0;
+            app.play->pauseRow = 0;
             app.screen = Screen::Pause;
             app.statusLine = "Paused.";
         } else {
-            app.quitConfirmOpen = true;
-            app.quitConfirmRow = 0;
+            app.play->quitConfirmOpen = true;
+            app.play->quitConfirmRow = 0;
             app.statusLine = "Confirm quit match.";
             app.audio.playMenu();
         }
         return;
     }
-    if (!app.lanMatchActive && !app.onlineLobby.onlineMatch && app.settings.actionPressed(InputAction::Restart)) {
-        restartSong(app);
-    }
+    if (!networkPlay && app.settings.actionPressed(InputAction::Restart)) restartPlay(app);
     skipIntroIfAsked(app);
 
     const double frame = frameSeconds(app);

@@ -14,6 +14,15 @@ void stepKeybindEditor(AppState& app) {
         const int code = GetKeyPressed();
         if (code == 0) return;
         const InputActionInfo& info = findInputAction(static_cast<InputAction>(k.keybindRow));
+        // Escape backs out of the capture instead of being bound: bound to a
+        // menu action it would break that action on every screen.
+        if (code == KEY_ESCAPE) {
+            app.statusLine = "Rebind cancelled. " + std::string(info.label) + " stays " +
+                             keyName(settings.keyFor(info.action)) + ".";
+            k.keybindCapturing = false;
+            app.audio.playMenu();
+            return;
+        }
         settings.setKey(info.action, code == KEY_BACKSPACE ? 0 : code);
         settings.save(app.settingsPath);
         app.statusLine = std::string(info.label) + " -> " + keyName(settings.keyFor(info.action));
@@ -36,7 +45,7 @@ void stepKeybindEditor(AppState& app) {
         app.audio.playMenu();
     } else if (settings.actionPressed(InputAction::MenuSelect) || clicked) {
         k.keybindCapturing = true;
-        app.statusLine = "Press a key. Backspace clears the selected binding.";
+        app.statusLine = "Press a key. Escape cancels, Backspace clears the selected binding.";
         app.audio.playMenu();
     }
 }

@@ -14,24 +14,22 @@ namespace {
 
 int sideForRole(LanRole role) { return role == LanRole::Client ? 1 : 0; }
 
-// The shell's state of a LAN play that has just started on `side`.
+// A LAN play has just started on `side`: song select's mode follows it and
+// a fresh play record with its own recording begins.
 void enterLanPlay(AppState& app, int side, std::optional<SongRecord> entry, const std::string& chartId,
                   const std::string& chartTitle) {
     app.playMode = MatchMode::LocalMultiplayer;
-    app.lanLocalSide = side;
-    app.lanMatchActive = true;
-    app.currentSong = std::move(entry);
-    app.resultHandled = true;
-    app.startedByOnlineMatch = false;
-    app.replayPlaybackActive = false;
-    app.playbackReplay.reset();
-    app.playbackNextInput = 0;
-    app.quitConfirmOpen = false;
-    app.metronomeLastBeat = kNoBeat;
-    app.replays.cancelRecording();
-    app.replays.beginRecording(chartId, chartTitle, MatchMode::LocalMultiplayer);
+    PlayStart start;
+    start.kind = PlayKind::Lan;
+    start.song = std::move(entry);
+    start.localSide = side;
+    start.unlistedChartId = chartId;
+    start.unlistedChartTitle = chartTitle;
+    beginPlay(app, std::move(start));
     app.screen = Screen::Gameplay;
 }
+
+bool lanPlayRuns(const AppState& app) { return app.play && app.play->kind == PlayKind::Lan; }
 
 void handleInfo(AppState& app, const LanEvent& event) {
     app.statusLine = event.text;
@@ -45,20 +43,14 @@ void handleInfo(AppState& app, const LanEvent& event) {
 
 void handleLinkLost(AppState& app, const LanEvent& event) {
     app.statusLine = event.text;
-    if (app.lanMatchActive) {
-        app.audio.stopMusic();
-        app.match.restart();
-        // The play will never end, so its recording must not be finished later.
-        app.replays.cancelRecording();
-        app.playMode = MatchMode::Singleplayer;
-        app.screen = Screen::MultiplayerMenu;
-        app.currentSong.reset();
-        app.resultHandled = true;
-        app.songSelectReopened = false;
-        app.quitConfirmOpen = false;
-        app.statusLine += " Match stopped.";
-    }
-    app.lanMatchActive = false;
+    if (!lanPlayRuns(app)) return;
+    // The play will never end, so its recording must not be finished later.
+    endPlay(app);
+    app.match.restart();
+    app.playMode = MatchMode::Singleplayer;
+    app.screen = Screen::MultiplayerMenu;
+    app.songSelectReopened = false;
+    app.statusLine += " Match stopped.";
 }
 
 void handleChart(AppState& app, LanEvent& event) {
@@ -88,17 +80,18 @@ void handleChart(AppState& app, LanEvent& event) {
     const std::string title = entry ? entry->title : chart.title;
     startPlay(app.match, app.audio, app.settings, chart, MatchMode::LocalMultiplayer, side);
     enterLanPlay(app, side, std::move(entry), chartId, title);
+    noteMissingMusic(app.match, status);
     app.statusLine = std::move(status);
 }
 
 // The peer only ever plays the side this machine does not.
-int remoteSide(const AppState& app) { return app.lanLocalSide == 0 ? 1 : 0; }
+int remoteSide(const AppState& app) { return app.play->localSide == 0 ? 1 : 0; }
 
 }  // namespace
 
 bool lanChartWelcome(const AppState& app) {
     if (app.screen == Screen::SongSelect || app.screen == Screen::LanJoin) return true;
-    return app.lanMatchActive && (app.screen == Screen::Gameplay || app.screen == Screen::Results);
+    return lanPlayRuns(app) && (app.screen == Screen::Gameplay || app.screen == Screen::Results);
 }
 
 void processLanEvents(AppState& app) {
@@ -113,13 +106,13 @@ void processLanEvents(AppState& app) {
             case LanEventKind::Error: handleLinkLost(app, event); break;
             case LanEventKind::ChartReceived: handleChart(app, event); break;
             case LanEventKind::RemoteInput:
-                if (app.lanMatchActive) {
+                if (lanPlayRuns(app)) {
                     app.audio.playJudgement(app.match.press(remoteSide(app), static_cast<int>(event.direction),
                                                             event.noteKind, event.songTime));
                 }
                 break;
             case LanEventKind::RemoteBurst:
-                if (app.lanMatchActive && app.match.burst(remoteSide(app))) app.audio.playBurst();
+                if (lanPlayRuns(app) && app.match.burst(remoteSide(app))) app.audio.playBurst();
                 break;
         }
     }
@@ -141,7 +134,15 @@ bool shareChartOverLan(Match& match, AudioManager& audio, const Settings& settin
     }
     startPlay(match, audio, settings, std::move(*chart), MatchMode::LocalMultiplayer, sideForRole(lan.role()));
     statusLine = "LAN map shared: " + entry.title;
+    noteMissingMusic(match, statusLine);
     return true;
+}
+
+void stopLanLink(AppState& app) {
+    const LanRole role = app.lan.role();
+    app.lan.stop();
+    if (role == LanRole::Host) app.statusLine = "LAN hosting stopped.";
+    else if (role == LanRole::Client) app.statusLine = "LAN connection closed.";
 }
 
 void startSharedLanPlay(AppState& app, const SongRecord& entry) {

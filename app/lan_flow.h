@@ -26,6 +26,11 @@ bool lanChartWelcome(const AppState& app);
 bool shareChartOverLan(Match& match, AudioManager& audio, const Settings& settings, const ChartLibrary& library,
                        LanConnection& lan, const SongRecord& entry, std::string& statusLine);
 
+// Every way the shell ends the link: stopped, and when it had a role the
+// status line says so, so no "Hosting LAN practice..." outlives it. A
+// handler that has its own sentence sets it afterwards.
+void stopLanLink(AppState& app);
+
 // Song select's confirm while the link has a role: the share above, then the
 // shell's LAN play state with a fresh recording, and gameplay.
 void startSharedLanPlay(AppState& app, const SongRecord& entry);

@@ -25,14 +25,18 @@ InputAction defenseAction(int side, int lane) {
 
 std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
                                      double songTime) {
+    return laneKeyPress(match, settings, side, lane, songTime, side);
+}
+
+std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
+                                     double songTime, int keysSide) {
     if (lane < 0 || lane > 3) return std::nullopt;
-    const bool playerTwo = side != 0;
-    const int sideIndex = playerTwo ? 1 : 0;
-    const bool attack = settings.actionPressed(attackAction(side, lane));
-    const bool defense = settings.actionPressed(defenseAction(side, lane));
+    const int sideIndex = side != 0 ? 1 : 0;
+    const bool attack = settings.actionPressed(attackAction(keysSide, lane));
+    const bool defense = settings.actionPressed(defenseAction(keysSide, lane));
     if (!attack && !defense) {
-        if (playerTwo || !settings.actionPressed(danceAction(lane))) return std::nullopt;
-        return match.nearestBattleNoteKind(0, lane, songTime);
+        if (keysSide != 0 || !settings.actionPressed(danceAction(lane))) return std::nullopt;
+        return match.nearestBattleNoteKind(sideIndex, lane, songTime);
     }
     if (attack != defense) return attack ? NoteKind::Attack : NoteKind::Defense;
     const PlayerState& state = match.players[static_cast<size_t>(sideIndex)];

@@ -22,5 +22,9 @@ InputAction defenseAction(int side, int lane);
 // battle note; both keys at once pick Defense while the side has junk.
 std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
                                      double songTime);
+// The same with the keys read from the bindings of `keysSide` and the notes
+// and junk of `side`: a LAN player on side 1 plays with player one's keys.
+std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
+                                     double songTime, int keysSide);
 
 }  // namespace kestrove

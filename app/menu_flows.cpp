@@ -1,6 +1,7 @@
 #include "app/menu_flows.h"
 
 #include "app/collections_flow.h"
+#include "app/lan_flow.h"
 #include "app/menu_input.h"
 #include "app/settings_flow.h"
 #include "app/online_flow.h"
@@ -13,12 +14,6 @@
 namespace kestrove {
 
 namespace {
-
-void refuseUnbuilt(AppState& app, Screen screen) {
-    app.social.open = false;
-    app.statusLine = screenNotThereYetText(screen);
-    playRefusal(app);
-}
 
 void openScreen(AppState& app, Screen screen) {
     app.social.open = false;
@@ -103,8 +98,7 @@ void startFirstRunScan(AppState& app) {
 
 void openSongSelect(AppState& app, MatchMode mode) {
     app.social.open = false;
-    app.lan.stop();
-    app.lanMatchActive = false;
+    stopLanLink(app);
     app.playMode = mode;
     app.songSelectReopened = true;
     app.screen = Screen::SongSelect;
@@ -184,6 +178,7 @@ void stepFirstRunSetup(AppState& app) {
             settings.setupComplete = true;
             settings.save(app.settingsPath);
             openSettingsAtStart(app);
+            app.statusLine = "Setup saved. Settings opened.";
             break;
     }
     app.audio.playMenu();
@@ -195,7 +190,5 @@ void pollFirstRunScan(AppState& app) {
         app.statusLine = done->message;
     }
 }
-
-void stepUnbuiltScreen(AppState& app) { app.screen = Screen::MainMenu; }
 
 }  // namespace kestrove

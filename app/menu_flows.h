@@ -1,5 +1,4 @@
-// The input steps of the main menu and of first-run setup, and the stand-in
-// step of the screens this build does not have.
+// The input steps of the main menu and of first-run setup.
 #pragma once
 
 #include "app/app_state.h"
@@ -11,8 +10,6 @@ void stepMainMenu(AppState& app);
 // link first, so no earlier connection lingers into the play.
 void openSongSelect(AppState& app, MatchMode mode);
 void stepFirstRunSetup(AppState& app);
-// A screen this build lacks is never shown: the step returns to the main menu.
-void stepUnbuiltScreen(AppState& app);
 
 // Once a frame on any screen: the background folder scan of first setup adds
 // what it has read and, when done, reports its outcome in the status line.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/lan_flow.h"
 #include "app/menu_input.h"
 #include "app/play_start.h"
 #include "core/text.h"
@@ -37,26 +38,12 @@ void showVersusSongSelect(AppState& app) {
     app.screen = Screen::SongSelect;
 }
 
-void stopLanLink(AppState& app) {
-    app.lan.stop();
-    app.lanMatchActive = false;
-}
-
 void startOnlinePlay(AppState& app, const SongRecord& song, const Chart& chart, int side) {
     startPlay(app.match, app.audio, app.settings, chart, MatchMode::LocalMultiplayer, side);
     app.playMode = MatchMode::LocalMultiplayer;
-    app.lanLocalSide = side;
-    app.lanMatchActive = false;
-    app.currentSong = song;
-    app.resultHandled = true;  // no solo score for a versus play
-    app.startedByOnlineMatch = true;
-    app.replayPlaybackActive = false;
-    app.playbackReplay.reset();
-    app.playbackNextInput = 0;
-    app.replays.cancelRecording();
-    app.replays.beginRecording(song.id, song.title, MatchMode::LocalMultiplayer);
-    app.metronomeLastBeat = kNoBeat;
-    app.quitConfirmOpen = false;
+    PlayStart start = songPlayStart(PlayKind::Online, song);
+    start.localSide = side;
+    beginPlay(app, std::move(start));
     app.screen = Screen::Gameplay;
 }
 
@@ -71,7 +58,6 @@ void leaveForLocalPlay(AppState& app) {
     app.lan.stop();
     OnlineLobbyContext context = onlineLobbyContext(app);
     leaveOnlineMatch(context);
-    app.lanMatchActive = false;
     resetOnlineMatch(context);
 }
 
@@ -89,13 +75,11 @@ void activateMultiplayerRow(AppState& app, int row) {
         case 2:
             leaveForLocalPlay(app);
             app.lan.startHost(static_cast<uint16_t>(app.settings.networkPort));
-            app.lanLocalSide = 0;
             showVersusSongSelect(app);
             app.statusLine = "Hosting LAN practice. For online PvP, use Online Match (Server).";
             break;
         case 3:
             leaveForLocalPlay(app);
-            app.lanLocalSide = 1;
             app.lanJoinHost = app.settings.networkHost;
             app.screen = Screen::LanJoin;
             app.statusLine = "Type LAN practice host address and press Enter.";
@@ -175,18 +159,12 @@ OnlineLobbyContext onlineLobbyContext(AppState& app) {
     shell.menuSound = [a] { a->audio.playMenu(); };
     shell.burstSound = [a] { a->audio.playBurst(); };
     shell.hitSound = [a](const HitResult& hit) { a->audio.playJudgement(hit); };
-    shell.stopLan = [a] { stopLanLink(*a); };
-    shell.endPlay = [a] {
-        a->audio.stopMusic();
-        a->replays.cancelRecording();
-        a->replayPlaybackActive = false;
-        a->playbackReplay.reset();
-        a->quitConfirmOpen = false;
-    };
+    shell.stopLan = [a] { a->lan.stop(); };
+    shell.endPlay = [a] { endPlay(*a); };
     shell.startPlay = [a](const SongRecord& song, const Chart& chart, int side) { startOnlinePlay(*a, song, chart, side); };
     shell.clockJumped = [a] {
         a->audio.resyncMusic(a->match);
-        a->metronomeLastBeat = kNoBeat;
+        if (a->play) a->play->metronomeLastBeat = kNoBeat;
     };
     shell.libraryChanged = [a] { markSongListStale(*a); };
     return OnlineLobbyContext{app.onlineLobby, app.account, app.services, app.jobs,    app.jobCounter,
@@ -248,7 +226,7 @@ void stepLanJoin(AppState& app) {
     if (IsKeyPressed(KEY_BACKSPACE) && !app.lanJoinHost.empty()) app.lanJoinHost.pop_back();
     const std::optional<int> clicked = clickedRow(lanJoinLayout(GetScreenWidth()));
     if (app.settings.actionPressed(InputAction::MenuBack) || clicked == 1) {
-        app.lan.stop();
+        stopLanLink(app);
         app.screen = Screen::MultiplayerMenu;
         app.audio.playMenu();
         return;
@@ -258,8 +236,6 @@ void stepLanJoin(AppState& app) {
     app.settings.save(app.settingsPath);
     app.lan.stop();
     app.lan.startClient(app.settings.networkHost, static_cast<uint16_t>(app.settings.networkPort));
-    app.lanLocalSide = 1;
-    app.lanMatchActive = false;
     app.statusLine = "Connecting to LAN host...";
     app.audio.playMenu();
 }
@@ -435,12 +411,10 @@ void leaveOnlinePlay(AppState& app) {
 void drawOnlinePlayOverlay(AppState& app) {
     const OnlineLobbyState& lobby = app.onlineLobby;
     // The versus header's fixed boxes would cover the gameplay header's lines
-    // and the skip box, so the names stay with the lobby screen for now.
-    if (lobby.skipOffered || lobby.skipRequested) {
-        drawSkipIntroPrompt(app.settings, app.match, lobby.skipOffered, lobby.skipRequested);
-    } else {
-        drawSkipIntroHint(app.settings, app.match);
-    }
+    // and the skip box, so the names stay with the lobby screen for now. The
+    // prompt draws nothing until a skip was asked for: the offline hint's
+    // box would promise a skip that needs the other player.
+    drawSkipIntroPrompt(app.settings, app.match, lobby.skipOffered, lobby.skipRequested);
 }
 
 void releaseAvatarTextures(AppState& app) {

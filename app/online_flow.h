@@ -43,7 +43,7 @@ std::string finishOnlinePlay(AppState& app);
 // A confirmed quit: the server is told, the lobby cleared.
 void leaveOnlinePlay(AppState& app);
 
-// Over an online play: the intro-skip prompt, or the plain hint while no request is pending.
+// Over an online play: the intro-skip prompt, which shows only once a skip was asked for.
 void drawOnlinePlayOverlay(AppState& app);
 
 // At shutdown, before the window closes: every avatar texture is freed.

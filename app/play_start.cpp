@@ -1,5 +1,7 @@
 #include "app/play_start.h"
 
+#include <filesystem>
+
 #include "app/audio_manager.h"
 #include "app/lane_input.h"
 #include "content/chart_library.h"
@@ -16,11 +18,11 @@ namespace {
 
 // The shared press loop: `afterSound` runs between the sound and the
 // recording, `afterRecord` last.
-void pollSide(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays,
-              const LaneInputCallback& afterSound, const LaneInputCallback& afterRecord) {
+void pollSide(Match& match, AudioManager& audio, const Settings& settings, int side, int keysSide,
+              ReplayStore* replays, const LaneInputCallback& afterSound, const LaneInputCallback& afterRecord) {
     for (int lane = 0; lane < 4; ++lane) {
         const double clock = match.clock;
-        const std::optional<NoteKind> kind = laneKeyPress(match, settings, side, lane, clock);
+        const std::optional<NoteKind> kind = laneKeyPress(match, settings, side, lane, clock, keysSide);
         if (!kind) continue;
         const auto direction = static_cast<Direction>(lane);
         audio.playJudgement(match.press(side, lane, *kind, clock));
@@ -31,6 +33,14 @@ void pollSide(Match& match, AudioManager& audio, const Settings& settings, int s
 }
 
 }  // namespace
+
+void noteMissingMusic(const Match& match, std::string& status) {
+    const std::filesystem::path music = match.musicPath();
+    std::error_code ec;
+    if (music.empty() || std::filesystem::exists(music, ec)) return;
+    if (!status.empty()) status += status.back() == '.' ? " " : ". ";
+    status += "Music file not found: " + music.filename().string() + ".";
+}
 
 std::optional<Chart> loadEntryChart(AudioManager& audio, const ChartLibrary& library, const SongRecord& entry,
                                     const char* fallback, std::string& status) {
@@ -69,6 +79,7 @@ bool playSelectedChart(Match& match, AudioManager& audio, const Settings& settin
     if (!chart) return false;
     startPlay(match, audio, settings, std::move(*chart), mode, 0);
     status = "Playing " + entry.title;
+    noteMissingMusic(match, status);
     return true;
 }
 
@@ -79,17 +90,18 @@ bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& sett
     if (!chart) return false;
     startPlay(match, audio, settings, std::move(*chart), MatchMode::Singleplayer, 0);
     status = "Replaying " + entry.title + " - " + replay.timestamp;
+    noteMissingMusic(match, status);
     return true;
 }
 
 void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays) {
-    pollSide(match, audio, settings, side, replays, nullptr, nullptr);
+    pollSide(match, audio, settings, side, side, replays, nullptr, nullptr);
 }
 
 void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
                   ReplayStore* replays) {
     const bool playerTwo = side != 0;
-    pollSide(match, audio, settings, side, replays,
+    pollSide(match, audio, settings, side, lanBindingSide(), replays,
              [&lan, playerTwo](Direction direction, NoteKind kind, double clock) {
                  lan.sendInput(playerTwo, direction, kind, clock);
              },
@@ -98,7 +110,7 @@ void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, L
 
 void pollLaneKeysWithCallback(Match& match, AudioManager& audio, const Settings& settings, int side,
                               ReplayStore* replays, const LaneInputCallback& onInput) {
-    pollSide(match, audio, settings, side, replays, nullptr, onInput);
+    pollSide(match, audio, settings, side, side, replays, nullptr, onInput);
 }
 
 void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<ReplayInput>& inputs, size_t& nextIndex,
@@ -111,14 +123,16 @@ void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<Repla
     }
 }
 
-void feedHeldLanes(Match& match, const Settings& settings, int side) {
+void feedHeldLanes(Match& match, const Settings& settings, int side) { feedHeldLanes(match, settings, side, side); }
+
+void feedHeldLanes(Match& match, const Settings& settings, int side, int keysSide) {
     LaneFlags dance{};
     LaneFlags attack{};
     LaneFlags defense{};
     for (int lane = 0; lane < 4; ++lane) {
         const auto i = static_cast<size_t>(lane);
-        defense[i] = settings.actionDown(defenseAction(side, lane));
-        attack[i] = settings.actionDown(attackAction(side, lane));
+        defense[i] = settings.actionDown(defenseAction(keysSide, lane));
+        attack[i] = settings.actionDown(attackAction(keysSide, lane));
         dance[i] = settings.actionDown(danceAction(lane));
     }
     match.updateHolds(side, dance, attack, defense);

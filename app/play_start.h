@@ -26,6 +26,11 @@ struct ReplayStore;
 struct Settings;
 struct SongRecord;
 
+// Whose bindings the local player of a LAN match plays with: player one's on
+// either machine, since each player sits alone at their own keyboard; the
+// side (host 0, client 1) still decides which board is theirs and what is sent.
+constexpr int lanBindingSide() { return 0; }
+
 // Called for every local press handed to the match: (lane, kind, song time).
 using LaneInputCallback = std::function<void(Direction, NoteKind, double)>;
 
@@ -34,6 +39,11 @@ using LaneInputCallback = std::function<void(Direction, NoteKind, double)>;
 // sound. The music itself starts when the clock reaches the lead-in.
 void startPlay(Match& match, AudioManager& audio, const Settings& settings, Chart chart, MatchMode mode,
                int localSide);
+
+// Ends the play-start status with "Music file not found: <name>." when the
+// match's chart names a music file that is not there: the play runs on the
+// clock in silence, and the player should know why.
+void noteMissingMusic(const Match& match, std::string& status);
 
 // Loads the entry's chart; on failure the status names the reason (the
 // loader's, else `fallback`), the Miss beep sounds, and none comes back.
@@ -55,7 +65,8 @@ bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& sett
 // laneKeyPress): pressed at the match clock, sounded, and recorded when a
 // store is given.
 void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays);
-// The same, sending every press to the LAN peer.
+// The same for the local player of a LAN match, on player one's keys
+// (lanBindingSide) whatever the side, sending every press to the peer.
 void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
                   ReplayStore* replays);
 // The same, handing every press to the callback last (online play).
@@ -70,6 +81,8 @@ void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<Repla
 // The side's held attack and defense keys and player one's held dance keys
 // (for either side) to the match's hold bookkeeping.
 void feedHeldLanes(Match& match, const Settings& settings, int side);
+// The same with the attack and defense keys of `keysSide` (a LAN player).
+void feedHeldLanes(Match& match, const Settings& settings, int side, int keysSide);
 // Every lane of every kind held: sides played automatically.
 void feedAllLanesHeld(Match& match, int side);
 

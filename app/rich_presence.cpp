@@ -31,7 +31,7 @@ std::string accountLine(const AppState& app) {
 }
 
 std::string playChartLine(const AppState& app) {
-    return app.currentSong ? presenceChartLine(*app.currentSong) : cut(app.match.title());
+    return app.play && app.play->song ? presenceChartLine(*app.play->song) : cut(app.match.title());
 }
 
 void setScreenTexts(PresenceActivity& activity, AppState& app, const PresenceLobbyView& lobby,
@@ -58,7 +58,7 @@ void setScreenTexts(PresenceActivity& activity, AppState& app, const PresenceLob
             const int32_t index = selectedSongChartIndex(app);
             if (index >= 0 && static_cast<size_t>(index) < app.library.entries.size()) {
                 activity.details =
-                    cut("Selecting " + presenceModeName(app.playMode, app.lanMatchActive, app.onlineLobby.onlineMatch));
+                    cut("Selecting " + presenceModeName(app.playMode, currentPlayKind(app) == PlayKind::Lan, app.onlineLobby.onlineMatch));
                 activity.state = presenceChartLine(app.library.entries[static_cast<size_t>(index)]);
             } else if (app.library.entries.empty()) {
                 texts("Song Select", "No charts imported yet");
@@ -76,7 +76,7 @@ void setScreenTexts(PresenceActivity& activity, AppState& app, const PresenceLob
         case Screen::Tutorial: texts("Tutorial", "Learning Kestrove"); break;
         case Screen::Gameplay:
             activity.details = playChartLine(app);
-            activity.state = cut(presenceModeName(app.match.mode, app.lanMatchActive, app.onlineLobby.onlineMatch));
+            activity.state = cut(presenceModeName(app.match.mode, currentPlayKind(app) == PlayKind::Lan, app.onlineLobby.onlineMatch));
             setPresencePlayTimes(activity, app.richPresence, app.richPresence.wallSeconds(), app.match);
             if (app.onlineLobby.onlineMatch) setPresenceParty(lobby.matchId, activity, lobby.playerOne, lobby.playerTwo);
             break;

@@ -10,30 +10,6 @@ bool canPause(MatchMode mode, bool lanMatchActive, bool onlineMatchActive) {
     return mode == MatchMode::Singleplayer && !lanMatchActive && !onlineMatchActive;
 }
 
-bool isScreenBuilt(Screen screen) {
-    switch (screen) {
-        case Screen::FirstRunSetup:
-        case Screen::MainMenu:
-        case Screen::SongCollections:
-        case Screen::SongSelect:
-        case Screen::Gameplay:
-        case Screen::Pause:
-        case Screen::Results:
-        case Screen::SettingsMenu:
-        case Screen::KeybindEditor:
-        case Screen::HudLayoutEditor:
-        case Screen::Tutorial:
-        case Screen::Assets:
-        case Screen::MultiplayerMenu:
-        case Screen::OnlineLobby:
-        case Screen::Account:
-        case Screen::LanJoin:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string screenTitle(Screen screen) {
     switch (screen) {
         case Screen::FirstRunSetup: return "First Setup";
@@ -54,10 +30,6 @@ std::string screenTitle(Screen screen) {
         case Screen::Results: return "Results";
     }
     return "Unknown";
-}
-
-std::string screenNotThereYetText(Screen screen) {
-    return "The " + screenTitle(screen) + " screen is not there yet.";
 }
 
 }  // namespace kestrove

@@ -36,12 +36,7 @@ bool isSongSelectScreen(Screen screen);
 // Only a solo play that is neither a LAN nor an online match can pause.
 bool canPause(MatchMode mode, bool lanMatchActive, bool onlineMatchActive);
 
-// The screens this build can show. The others keep their place in the state
-// machine; the rows that would open them say so in the status line instead.
-bool isScreenBuilt(Screen screen);
 // "Settings", "Song Collections", ...: the name a player knows the screen by.
 std::string screenTitle(Screen screen);
-// "The settings screen is not there yet." for a screen this build lacks.
-std::string screenNotThereYetText(Screen screen);
 
 }  // namespace kestrove

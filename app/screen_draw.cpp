@@ -61,18 +61,22 @@ void drawSongSelect(AppState& app) {
 // the intro-skip hint outside LAN play.
 void drawGameplayFrame(AppState& app) {
     GameplayCaptions captions;
-    if (app.replayPlaybackActive && app.playbackReplay) captions.topRight = "REPLAY  " + app.playbackReplay->timestamp;
+    if (app.play && app.play->kind == PlayKind::Replay && app.play->replay) {
+        captions.topRight = "REPLAY  " + app.play->replay->timestamp;
+    }
     captions.modSummary = modifierSummary(app.settings, app.match.mode == MatchMode::BotBattle);
     drawGameplayScreen(app.match, app.settings, captions);
 }
 
 void drawPause(AppState& app) {
     drawGameplayFrame(app);
-    drawPauseMenu(app.settings, app.match, app.pauseRow, app.statusLine);
+    drawPauseMenu(app.settings, app.match, app.play ? app.play->pauseRow : 0, app.statusLine);
 }
 
 void drawResults(AppState& app) {
-    drawResultsScreen(app.settings, app.match, app.currentSong, app.resultsRow, canContinue(app), app.statusLine);
+    const std::optional<SongRecord> none;
+    drawResultsScreen(app.settings, app.match, app.play ? app.play->song : none, app.play ? app.play->resultsRow : 0,
+                      canContinue(app), app.statusLine);
 }
 
 }  // namespace
@@ -83,12 +87,18 @@ void drawCurrentScreen(AppState& app) {
         case Screen::MainMenu: drawMainMenu(app); break;
         case Screen::SongCollections: drawSongCollections(app); break;
         case Screen::SongSelect: drawSongSelect(app); break;
-        case Screen::Gameplay:
+        case Screen::Gameplay: {
             drawGameplayFrame(app);
-            if (app.quitConfirmOpen) drawQuitConfirm(app.settings, app.match, app.quitConfirmRow, app.statusLine);
-            else if (app.onlineLobby.onlineMatch) drawOnlinePlayOverlay(app);
-            else if (!app.lanMatchActive) drawSkipIntroHint(app.settings, app.match);
+            const PlayKind kind = currentPlayKind(app);
+            if (app.play && app.play->quitConfirmOpen) {
+                drawQuitConfirm(app.settings, app.match, app.play->quitConfirmRow, app.statusLine);
+            } else if (kind == PlayKind::Online) {
+                drawOnlinePlayOverlay(app);
+            } else if (kind != PlayKind::Lan) {
+                drawSkipIntroHint(app.settings, app.match);
+            }
             break;
+        }
         case Screen::Pause: drawPause(app); break;
         case Screen::Results: drawResults(app); break;
         case Screen::SettingsMenu:

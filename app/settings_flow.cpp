@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #include "app/assets_flow.h"
 #include "core/settings_step.h"
@@ -33,8 +34,32 @@ void openCategory(AppState& app) {
     app.audio.playMenu();
 }
 
+// Whether the row shows that setting: rows are known by their settings.ini
+// key, so a new row in the table moves no number here.
+template <typename T>
+bool rowSets(int rowId, T Settings::*field) {
+    const SettingsRow* row = findSettingsRow(settingsMenuRow(rowId).key);
+    if (row == nullptr) return false;
+    if constexpr (std::is_same_v<T, float>) return row->floatField == field;
+    else if constexpr (std::is_same_v<T, int32_t>) return row->intField == field;
+    else if constexpr (std::is_same_v<T, bool>) return row->boolField == field;
+    else return row->textField == field;
+}
+
 AssetType packRowType(int rowId) {
-    return rowId == 64 ? AssetType::Noteskin : (rowId == 65 ? AssetType::BoardSkin : AssetType::Sfx);
+    if (rowSets(rowId, &Settings::activeNoteskinPack)) return AssetType::Noteskin;
+    return rowSets(rowId, &Settings::activeBoardSkinPack) ? AssetType::BoardSkin : AssetType::Sfx;
+}
+
+bool rowSetsScrollSpeed(int rowId) {
+    return rowSets(rowId, &Settings::speedMode) || rowSets(rowId, &Settings::xMod) ||
+           rowSets(rowId, &Settings::cMod) || rowSets(rowId, &Settings::mMod);
+}
+
+bool rowSetsAudio(int rowId) {
+    return rowSets(rowId, &Settings::muteMusic) || rowSets(rowId, &Settings::muteSfx) ||
+           rowSets(rowId, &Settings::muteJudgement) || rowSets(rowId, &Settings::musicVolume) ||
+           rowSets(rowId, &Settings::sfxVolume) || rowSets(rowId, &Settings::judgementVolume);
 }
 
 // A pack row's cycle with its pack applied; the noteskin and board skin rows
@@ -48,10 +73,9 @@ void cyclePackRow(AppState& app, int rowId, int direction) {
 // What the running match and the audio manager hold of a row's setting.
 void pushRowChange(AppState& app, int rowId) {
     const Settings& s = app.settings;
-    if (rowId >= 0 && rowId <= 3) app.match.setScrollSpeed(s.effectiveScrollSpeed());
-    if (rowId == kFirstQuickModRow) app.audio.setPitch(s.playbackRate);
-    if (rowId == 67) app.metronomeLastBeat = kNoBeat;
-    if (rowId >= 68 && rowId <= 73) applyAudioSettings(app.audio, s);
+    if (rowSetsScrollSpeed(rowId)) app.match.setScrollSpeed(s.effectiveScrollSpeed());
+    if (rowSets(rowId, &Settings::playbackRate)) app.audio.setPitch(s.playbackRate);
+    if (rowSetsAudio(rowId)) applyAudioSettings(app.audio, s);
 }
 
 // Applies a row's step action with the direction; false for rows without one.
@@ -100,7 +124,7 @@ void confirmRow(AppState& app, int rowId) {
             if (settingsMenuRow(rowId).kind == SettingsRowKind::Number) return;  // no save, no sound
             changeRow(app, rowId, +1);
             save(app);
-            if (rowId == 66) {
+            if (rowSets(rowId, &Settings::activeSfxPack)) {
                 app.statusLine = app.settings.activeSfxPack.empty() ? "Default SFX active."
                                                                     : "SFX pack active: " + app.settings.activeSfxPack;
             }

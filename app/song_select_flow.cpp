@@ -84,13 +84,7 @@ void startReplayOfSelection(AppState& app) {
         return;
     }
     if (!startReplayPlayback(app.match, app.audio, app.settings, app.library, chart, *replay, app.statusLine)) return;
-    app.currentSong = chart;
-    app.playbackReplay = std::move(replay);
-    app.playbackNextInput = 0;
-    app.replayPlaybackActive = true;
-    app.resultHandled = true;
-    app.replays.cancelRecording();
-    app.metronomeLastBeat = kNoBeat;
+    beginPlay(app, replayPlayStart(chart, std::move(*replay)));
     app.screen = Screen::Gameplay;
 }
 
@@ -99,10 +93,10 @@ void leaveSongSelect(AppState& app) {
         returnToOnlineLobby(app);
         return;
     }
-    if (app.lan.role() != LanRole::None) {
-        app.lan.stop();
-        app.lanMatchActive = false;
-    }
+    stopLanLink(app);
+    OnlineLobbyContext context = onlineLobbyContext(app);
+    leaveOnlineMatch(context);
+    resetOnlineMatch(context);
     app.screen = Screen::MainMenu;
 }
 
@@ -285,17 +279,7 @@ void startSelectedChart(AppState& app) {
         return;
     }
     if (!playSelectedChart(app.match, app.audio, app.settings, app.library, chart, app.playMode, app.statusLine)) return;
-    app.currentSong = chart;
-    app.resultHandled = false;
-    app.startedByOnlineMatch = false;
-    app.replayPlaybackActive = false;
-    app.playbackReplay.reset();
-    app.playbackNextInput = 0;
-    app.replays.cancelRecording();
-    if (!app.settings.autoplay || app.playMode == MatchMode::LocalMultiplayer) {
-        app.replays.beginRecording(chart.id, chart.title, app.playMode);
-    }
-    app.metronomeLastBeat = kNoBeat;
+    beginPlay(app, songPlayStart(playKindFor(app.playMode), chart));
     app.screen = Screen::Gameplay;
 }
 

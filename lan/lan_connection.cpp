@@ -223,16 +223,6 @@ bool startWorker(LanConnection& lan, Body body) {
 
 }  // namespace
 
-const char* lanStatusName(LanStatus status) {
-    switch (status) {
-        case LanStatus::Listening: return "Listening";
-        case LanStatus::Connecting: return "Connecting";
-        case LanStatus::Connected: return "Connected";
-        case LanStatus::Error: return "Error";
-        default: return "Idle";
-    }
-}
-
 LanConnection::~LanConnection() { stop(); }
 
 bool LanConnection::startHost(uint16_t port) {
@@ -316,10 +306,6 @@ bool LanConnection::sendChart(const Chart& chart) {
         if (!sendLine(line)) return false;
     }
     return true;
-}
-
-bool LanConnection::sendMeta(const std::string& key, const std::string& value) {
-    return sendLine(lanMetaLine(key, value));
 }
 
 bool LanConnection::sendInput(bool playerTwo, Direction direction, NoteKind kind, double songTime) {

@@ -16,15 +16,10 @@
 
 #include "engine/chart.h"
 #include "lan/lan_protocol.h"
+#include "lan/lan_status.h"
 #include "platform/net/tcp_socket.h"
 
 namespace kestrove {
-
-enum class LanRole : int32_t { None = 0, Host = 1, Client = 2 };
-enum class LanStatus : int32_t { Idle = 0, Listening = 1, Connecting = 2, Connected = 3, Error = 4 };
-
-// "Listening", "Connecting", "Connected", "Error"; "Idle" for Idle and any other value.
-const char* lanStatusName(LanStatus status);
 
 // While this many events (or this many notes in queued charts) wait to be
 // drained, the worker stops reading: the peer is slowed down by TCP instead of
@@ -77,10 +72,9 @@ struct LanConnection {
     // Sends one line (the LF is added). False when not running, no socket, or
     // the send fails; a line that went out only in part ends the link.
     bool sendLine(const std::string& line);
-    // The whole chart; false (nothing sent) unless Connected, false at the
-    // first line that fails.
+    // The whole chart, its META lines included, as lanChartLines writes it;
+    // false (nothing sent) unless Connected, false at the first line that fails.
     bool sendChart(const Chart& chart);
-    bool sendMeta(const std::string& key, const std::string& value);
     bool sendInput(bool playerTwo, Direction direction, NoteKind kind, double songTime);
     bool sendBurst(bool playerTwo);
 

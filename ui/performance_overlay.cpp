@@ -34,8 +34,6 @@ float worstFrameMs(const FrameStats& stats) {
 
 int frameCapFor(int refreshRate) { return refreshRate > 120 ? refreshRate : 180; }
 
-int currentFrameCap() { return frameCapFor(GetMonitorRefreshRate(GetCurrentMonitor())); }
-
 Color frameTimeColor(float ms, const UiPalette& palette) {
     if (ms <= 9.2f) return palette.accentAlt;
     if (ms <= 16.8f) return palette.accent;

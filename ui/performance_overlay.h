@@ -29,7 +29,6 @@ float worstFrameMs(const FrameStats& stats);                 // 0 while nothing 
 // The frame cap the program sets and the overlay reports: the monitor's
 // refresh rate when above 120 Hz, else 180.
 int frameCapFor(int refreshRate);
-int currentFrameCap();
 
 // accentAlt up to 9.2 ms, accent up to 16.8 ms, else danger.
 Color frameTimeColor(float ms, const UiPalette& palette);

@@ -12,7 +12,7 @@
 #include "content/replay_store.h"
 #include "core/settings.h"
 #include "engine/match_types.h"
-#include "lan/lan_connection.h"
+#include "lan/lan_status.h"
 #include "ui/song_list.h"
 #include "ui/ui_kit.h"
 

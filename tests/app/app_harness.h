@@ -44,10 +44,10 @@ inline std::string readFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A short single-difficulty StepMania song: taps at 1, 1.5, 2 and 2.5 s
-// (120 BPM, beats 2 to 5), in lanes 0 to 3.
+// A short single-difficulty StepMania song without music: taps at 1, 1.5,
+// 2 and 2.5 s (120 BPM, beats 2 to 5), in lanes 0 to 3.
 inline std::string shortSong(const std::string& title, const std::string& difficulty = "Easy", int meter = 3) {
-    return "#TITLE:" + title + ";\n#ARTIST:Harness;\n#MUSIC:none.ogg;\n#OFFSET:0;\n#BPMS:0=120;\n#NOTES:\n"
+    return "#TITLE:" + title + ";\n#ARTIST:Harness;\n#OFFSET:0;\n#BPMS:0=120;\n#NOTES:\n"
            "     dance-single:\n     :\n     " + difficulty + ":\n     " + std::to_string(meter) +
            ":\n     0,0,0,0,0:\n0000\n0000\n1000\n0000\n,\n0100\n0000\n0010\n0000\n,\n0001\n0000\n0000\n0000\n;\n";
 }

@@ -65,7 +65,7 @@ TEST(AppStartup, WindowIsFittedInsideASmallerDisplay) {
     }
 }
 
-TEST(AppStartup, CommandLinePathsAreImportedInOrderAndTheLastMessageStays) {
+TEST(AppStartup, CommandLinePathsAreImportedInOrderAndTheStatusSumsThem) {
     AppHarness h;
     const auto a = writeFile(h.temp.path / "songs" / "a" / "a.sm", shortSong("Alpha"));
     const auto b = writeFile(h.temp.path / "songs" / "b" / "b.sm", shortSong("Beta"));
@@ -73,11 +73,20 @@ TEST(AppStartup, CommandLinePathsAreImportedInOrderAndTheLastMessageStays) {
     h.start({a.string(), b.string(), missing.string()});
     ASSERT_EQ(h.app->library.entries.size(), 2u);
     EXPECT_EQ(h.app->library.entries[0].title, "Alpha");
-    EXPECT_EQ(h.status(), "Path was not a chart file or folder.");
+    EXPECT_EQ(h.status(), "Imported 2 new, updated 0, skipped 1 from 3 paths.");
+    h.stop();
 
+    // The same charts again are updated, not added.
+    h.start({a.string(), b.string()});
+    EXPECT_EQ(h.status(), "Imported 0 new, updated 2, skipped 0 from 2 paths.");
+
+    // One path keeps its own message.
     AppHarness second;
     second.start({a.string()});
     EXPECT_EQ(second.status(), "Imported 1 new, updated 0, skipped 0.") << second.status();
+    AppHarness third;
+    third.start({missing.string()});
+    EXPECT_EQ(third.status(), "Path was not a chart file or folder.");
 }
 
 TEST(AppStartup, AFullDataFolderIsReadBackOnTheNextStart) {

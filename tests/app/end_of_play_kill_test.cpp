@@ -36,9 +36,9 @@ void prepareEndedPlay(AppState& app, const std::filesystem::path& dataDir) {
     std::string status;
     ASSERT_TRUE(playSelectedChart(app.match, app.audio, app.settings, app.library, song, MatchMode::Singleplayer,
                                   status));
-    app.currentSong = song;
+    beginPlay(app, songPlayStart(PlayKind::Solo, song));
     app.screen = Screen::Gameplay;
-    app.replays.beginRecording(song.id, song.title, MatchMode::Singleplayer);
+    ASSERT_TRUE(app.replays.recording.has_value());
     for (int i = 0; i < 200; ++i) app.replays.recordInput(0, static_cast<Direction>(i % 4), NoteKind::Dance, i * 0.05);
     app.match.players[0].score = 812345;
     app.match.players[0].maxCombo = 4;

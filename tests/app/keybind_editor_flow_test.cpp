@@ -34,7 +34,7 @@ TEST_F(KeybindEditorFlow, ConfirmCapturesTheNextKeyBackspaceUnbinds) {
     pushKey(KEY_Q, false);
     h.settle();
     EXPECT_TRUE(editor().keybindCapturing);
-    EXPECT_EQ(h.status(), "Press a key. Backspace clears the selected binding.");
+    EXPECT_EQ(h.status(), "Press a key. Escape cancels, Backspace clears the selected binding.");
     EXPECT_EQ(h.app->settings.keyFor(InputAction::P1DanceLeft), KEY_LEFT);
 
     h.tap(KEY_Q);
@@ -51,14 +51,22 @@ TEST_F(KeybindEditorFlow, ConfirmCapturesTheNextKeyBackspaceUnbinds) {
     EXPECT_EQ(h.screen(), Screen::KeybindEditor);
 }
 
-TEST_F(KeybindEditorFlow, EscapeWhileCapturingIsBoundAndTheScreenStays) {
-    editor().keybindRow = static_cast<int>(InputAction::P1Burst);
+TEST_F(KeybindEditorFlow, EscapeWhileCapturingCancelsAndKeepsTheBinding) {
+    // Menu Up bound to Escape would break Up in every menu: Escape backs out.
+    editor().keybindRow = static_cast<int>(InputAction::MenuUp);
     h.tap(KEY_ENTER);
+    ASSERT_TRUE(editor().keybindCapturing);
     h.tap(KEY_ESCAPE);
-    EXPECT_EQ(h.screen(), Screen::KeybindEditor);
+    EXPECT_EQ(h.screen(), Screen::KeybindEditor) << "the cancelling Escape does not also leave";
     EXPECT_FALSE(editor().keybindCapturing);
-    EXPECT_EQ(h.app->settings.keyFor(InputAction::P1Burst), KEY_ESCAPE);
-    EXPECT_EQ(h.status(), "P1 Burst -> Escape");
+    EXPECT_EQ(h.app->settings.keyFor(InputAction::MenuUp), KEY_UP);
+    EXPECT_EQ(savedKey(InputAction::MenuUp), KEY_UP);
+    EXPECT_EQ(h.status(), "Rebind cancelled. Menu Up stays Up.");
+    h.tap(KEY_UP);
+    EXPECT_EQ(editor().keybindRow, kInputActionCount - 1) << "Up still moves the list (from row 0 to the last)";
+    // A second Escape, no longer capturing, leaves for the settings.
+    h.tap(KEY_ESCAPE);
+    EXPECT_EQ(h.screen(), Screen::SettingsMenu);
 }
 
 TEST_F(KeybindEditorFlow, EscapeLeavesEvenWithMenuBackUnboundOrRebound) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,14 +92,15 @@ TEST(LanFlow, JoiningOpensSongSelectAndAReceivedChartIsStoredAndPlayedAsPlayerTw
     AppState& app = *s.h.app;
     EXPECT_EQ(s.h.screen(), Screen::Gameplay);
     EXPECT_EQ(s.h.status(), "LAN map downloaded and imported: Fresh Song");
-    EXPECT_TRUE(app.lanMatchActive);
-    EXPECT_EQ(app.lanLocalSide, 1);
+    ASSERT_TRUE(app.play);
+    EXPECT_EQ(app.play->kind, PlayKind::Lan);
+    EXPECT_EQ(app.play->localSide, 1);
     EXPECT_EQ(app.match.mode, MatchMode::LocalMultiplayer);
     EXPECT_EQ(app.match.localSide, 1);
     EXPECT_TRUE(fs::is_regular_file(s.networkMap(fresh)));
-    ASSERT_TRUE(app.currentSong);
-    EXPECT_EQ(app.currentSong->id, chartFingerprint(fresh));
-    EXPECT_EQ(app.currentSong->source, fs::weakly_canonical(s.networkMap(fresh)));
+    ASSERT_TRUE(app.play->song);
+    EXPECT_EQ(app.play->song->id, chartFingerprint(fresh));
+    EXPECT_EQ(app.play->song->source, fs::weakly_canonical(s.networkMap(fresh)));
     EXPECT_EQ(app.library.indexOfId(chartFingerprint(fresh)) >= 0, true);
     // The receiver records its own side of the play.
     ASSERT_TRUE(app.replays.recording);
@@ -110,7 +112,7 @@ TEST(LanFlow, ThePeersPressesAndBurstsActOnlyOnTheRemoteSideWhateverSideTheyName
     ASSERT_NO_FATAL_FAILURE(s.join());
     ASSERT_NO_FATAL_FAILURE(s.receive(s.peerChart("Fresh Song")));
     AppState& app = *s.h.app;
-    ASSERT_EQ(app.lanLocalSide, 1);
+    ASSERT_EQ(app.play->localSide, 1);
     const Note first = app.match.players[0].notes.front();
 
     // An honest press (host is player one) and one claiming the client's side.
@@ -136,6 +138,55 @@ TEST(LanFlow, ThePeersPressesAndBurstsActOnlyOnTheRemoteSideWhateverSideTheyName
     EXPECT_EQ(app.match.players[1].burstMeter, 100);
 }
 
+TEST(LanFlow, TheJoiningPlayerPlaysWithPlayerOnesKeysAndPressesAsPlayerTwo) {
+    LanShell s;
+    ASSERT_NO_FATAL_FAILURE(s.join());
+    ASSERT_NO_FATAL_FAILURE(s.receive(s.peerChart("Fresh Song")));
+    AppState& app = *s.h.app;
+    ASSERT_EQ(app.play->localSide, 1);
+    const PlayerState& own = app.match.players[1];
+    const std::vector<Note> notes(own.notes.begin(), own.notes.end());
+    ASSERT_FALSE(notes.empty());
+
+    // Player two's keys are the other player's, at another keyboard.
+    for (int lane = 0; lane < 4; ++lane) {
+        pushKey(app.settings.keyFor(attackAction(1, lane)), true);
+        pushKey(app.settings.keyFor(attackAction(1, lane)), false);
+    }
+    s.h.settle();
+    EXPECT_EQ(own.emptyCount, 0);
+    ASSERT_TRUE(app.replays.recording);
+    EXPECT_TRUE(app.replays.recording->inputs.empty());
+
+    // Player one's attack and defense keys hit side two's notes on time.
+    std::vector<bool> pushed(notes.size(), false);
+    for (int frame = 0; frame < 600 && s.h.screen() == Screen::Gameplay; ++frame) {
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const Note& note = notes[i];
+            if (pushed[i] || std::abs(note.time - (app.match.clock + kTestFrameSeconds)) > kTestFrameSeconds / 2 + 1e-9)
+                continue;
+            const int lane = static_cast<int>(note.lane);
+            const InputAction action = note.kind == NoteKind::Defense ? defenseAction(0, lane) : attackAction(0, lane);
+            pushKey(app.settings.keyFor(action), true);
+            pushKey(app.settings.keyFor(action), false);
+            pushed[i] = true;
+        }
+        s.h.frame();
+    }
+    EXPECT_EQ(own.marvelousCount + own.perfectCount, static_cast<int>(notes.size()));
+    EXPECT_EQ(own.emptyCount, 0);
+
+    // The side still decides what goes out: every press as player two's.
+    std::vector<LanEvent> seen;
+    ASSERT_TRUE(waitFor([&] {
+        for (LanEvent& e : s.peer.drainEvents()) {
+            if (e.kind == LanEventKind::RemoteInput) seen.push_back(std::move(e));
+        }
+        return seen.size() >= notes.size();
+    }));
+    for (const LanEvent& e : seen) EXPECT_TRUE(e.playerTwo);
+}
+
 TEST(LanFlow, AChartTheReceiverOwnsPlaysItsOwnRowAndLeavesItAlone) {
     LanShell s;
     ASSERT_NO_FATAL_FAILURE(s.join());
@@ -149,8 +200,8 @@ TEST(LanFlow, AChartTheReceiverOwnsPlaysItsOwnRowAndLeavesItAlone) {
     ASSERT_NO_FATAL_FAILURE(s.receive(owned));
     EXPECT_EQ(s.h.screen(), Screen::Gameplay);
     EXPECT_EQ(s.h.status(), "LAN map found in your library: Owned Song");
-    ASSERT_TRUE(app.currentSong);
-    EXPECT_EQ(app.currentSong->source, before.source);
+    ASSERT_TRUE(app.play && app.play->song);
+    EXPECT_EQ(app.play->song->source, before.source);
     EXPECT_EQ(app.match.musicPath(), loadStepManiaCharts(before.source).at(0).musicPath);
     EXPECT_EQ(app.library.entries.size(), rows);
     const SongRecord after = rowTitled(s.h, "Owned Song");
@@ -173,7 +224,7 @@ TEST(LanFlow, ChartsAreRefusedAwayFromSongSelectAndWhenTheyComeTooFast) {
     EXPECT_EQ(s.h.screen(), Screen::MainMenu);
     EXPECT_EQ(s.h.status(), "LAN map refused: open song select to receive shared maps.");
     EXPECT_EQ(app.library.entries.size(), rows);
-    EXPECT_FALSE(app.lanMatchActive);
+    EXPECT_FALSE(app.play);
 
     // Two charts in one frame: the first starts, the second is refused.
     app.screen = Screen::SongSelect;
@@ -181,14 +232,14 @@ TEST(LanFlow, ChartsAreRefusedAwayFromSongSelectAndWhenTheyComeTooFast) {
     ASSERT_TRUE(s.peer.sendChart(s.peerChart("Flood Song")));
     ASSERT_NO_FATAL_FAILURE(s.deliver(2));
     EXPECT_EQ(s.h.screen(), Screen::Gameplay);
-    ASSERT_TRUE(app.currentSong);
-    EXPECT_EQ(app.currentSong->title, "First Song");
+    ASSERT_TRUE(app.play && app.play->song);
+    EXPECT_EQ(app.play->song->title, "First Song");
     EXPECT_EQ(s.h.status(), "LAN map refused: maps arrived too fast.");
 
     // A second later a new chart replaces the running LAN match.
     s.letGateOpen();
     ASSERT_NO_FATAL_FAILURE(s.receive(s.peerChart("Next Song")));
-    EXPECT_EQ(app.currentSong->title, "Next Song");
+    EXPECT_EQ(app.play->song->title, "Next Song");
     EXPECT_LT(app.match.clock, 0.05);
 }
 
@@ -230,8 +281,7 @@ TEST(LanFlow, LosingThePeerDuringAMatchStopsItAndLeavesForTheMultiplayerMenu) {
     s.peer.stop();
     ASSERT_NO_FATAL_FAILURE(s.deliver());
     EXPECT_EQ(s.h.status(), "Disconnected. Match stopped.");
-    EXPECT_FALSE(app.lanMatchActive);
-    EXPECT_FALSE(app.currentSong);
+    EXPECT_FALSE(app.play);
     EXPECT_EQ(app.playMode, MatchMode::Singleplayer);
     EXPECT_FALSE(app.replays.recording);
     EXPECT_EQ(app.match.clock, 0);
@@ -243,7 +293,6 @@ TEST(LanFlow, TheHostSharesTheSelectedChartOnceAPeerIsThereAndSendsItsPlay) {
     AppState& app = *s.h.app;
     // As hosting from the multiplayer menu leaves it.
     ASSERT_TRUE(startListeningHost(app.lan, s.port));
-    app.lanLocalSide = 0;
     app.playMode = MatchMode::LocalMultiplayer;
     app.screen = Screen::SongSelect;
     s.h.run(2);
@@ -261,7 +310,8 @@ TEST(LanFlow, TheHostSharesTheSelectedChartOnceAPeerIsThereAndSendsItsPlay) {
     s.h.tap(KEY_ENTER);
     ASSERT_EQ(s.h.screen(), Screen::Gameplay) << s.h.status();
     EXPECT_EQ(s.h.status(), "LAN map shared: " + selected.title);
-    EXPECT_TRUE(app.lanMatchActive);
+    ASSERT_TRUE(app.play);
+    EXPECT_EQ(app.play->kind, PlayKind::Lan);
     EXPECT_EQ(app.match.localSide, 0);
     ASSERT_TRUE(app.replays.recording);
     EXPECT_EQ(app.replays.recording->chartId, selected.id);

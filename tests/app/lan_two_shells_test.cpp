@@ -18,6 +18,7 @@
 
 #include "app/app_harness.h"
 #include "app/lane_input.h"
+#include "app/play_start.h"
 #include "content/chart_fingerprint.h"
 #include "test_support/lan_peer.h"
 #include "ui/main_menu.h"
@@ -47,13 +48,15 @@ int totalJudged(const PlayerState& side) {
            side.missCount + side.emptyCount;
 }
 
-// Plays the side's first note with its own key at the note's time, then
-// stops: true once the press was judged Marvelous or Perfect.
+// Plays the side's first note at the note's time with the key a LAN player
+// uses on either side (player one's), then stops: true once the press was
+// judged Marvelous or Perfect.
 bool pressFirstNote(AppHarness& h, int side) {
     Match& match = h.app->match;
     const Note note = match.players[static_cast<size_t>(side)].notes.front();
     const int lane = static_cast<int>(note.lane);
-    const InputAction action = note.kind == NoteKind::Defense ? defenseAction(side, lane) : attackAction(side, lane);
+    const int keys = lanBindingSide();
+    const InputAction action = note.kind == NoteKind::Defense ? defenseAction(keys, lane) : attackAction(keys, lane);
     const PlayerState& own = match.players[static_cast<size_t>(side)];
     bool pushed = false;
     for (int i = 0; i < 600 && own.marvelousCount + own.perfectCount == 0; ++i) {
@@ -142,10 +145,10 @@ TEST(LanTwoShellsPeer, ClientScript) {
     ASSERT_NO_FATAL_FAILURE(deliver(h));
     ASSERT_EQ(h.screen(), Screen::Gameplay) << h.status();
     EXPECT_EQ(h.status(), "LAN map downloaded and imported: Host Only");
-    EXPECT_EQ(app.lanLocalSide, 1);
+    EXPECT_EQ(app.play->localSide, 1);
     EXPECT_EQ(app.match.localSide, 1);
-    ASSERT_TRUE(app.currentSong);
-    EXPECT_TRUE(fs::is_regular_file(h.dataDir / "network_maps" / (app.currentSong->id + ".kvc")));
+    ASSERT_TRUE(app.play && app.play->song);
+    EXPECT_TRUE(fs::is_regular_file(h.dataDir / "network_maps" / (app.play->song->id + ".kvc")));
     markers.raise("client-playing");
 
     // Each side presses its first note; the other's press is judged at its time.
@@ -171,8 +174,8 @@ TEST(LanTwoShellsPeer, ClientScript) {
     ASSERT_TRUE(markers.await("host-shared-owned"));
     EXPECT_TRUE(framesUntil(h, [&] { return h.status() == "LAN map found in your library: Both Own"; }))
         << h.status();
-    ASSERT_TRUE(app.currentSong);
-    EXPECT_EQ(app.currentSong->source, ownRow.source);
+    ASSERT_TRUE(app.play && app.play->song);
+    EXPECT_EQ(app.play->song->source, ownRow.source);
     EXPECT_EQ(app.library.findById(ownRow.id)->music, ownRow.music);
     EXPECT_EQ(readFile(h.dataDir / "maps.tsv"), mapsBefore);
     EXPECT_FALSE(fs::exists(h.dataDir / "network_maps" / (ownRow.id + ".kvc")));
@@ -267,9 +270,9 @@ TEST(LanTwoShells, HostAndClientShareChartsRelayPlayAndSeeTheOtherGo) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     reaper.pid = -1;
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(framesUntil(h, [&] { return !app.lanMatchActive; }));
+    EXPECT_TRUE(framesUntil(h, [&] { return !app.play; }));
     EXPECT_EQ(h.status(), "Disconnected. Match stopped.");
-    EXPECT_FALSE(app.lanMatchActive);
+    EXPECT_FALSE(app.play);
     EXPECT_EQ(h.screen(), Screen::MultiplayerMenu);
 }
 

@@ -160,12 +160,14 @@ TEST_F(PlayStart, LibraryEntryPlaysOrLeavesTheMatchAsItWas) {
 
     std::string status;
     ASSERT_TRUE(playSelectedChart(match, audio, settings, library, hard, MatchMode::BotBattle, status));
-    EXPECT_EQ(status, "Playing Tune");
+    EXPECT_EQ(status, "Playing Tune. Music file not found: song.ogg.");
     ASSERT_TRUE(match.chart.has_value());
     EXPECT_EQ(match.chart->difficulty, hard.difficulty);
     EXPECT_EQ(match.mode, MatchMode::BotBattle);
     EXPECT_EQ(match.localSide, 0);
 
+    // A music file that is there is not reported, even when it cannot be played.
+    writeTestFile(dir.path / "songs" / "song.ogg", "");
     Replay replay;
     replay.timestamp = "2026-12-26 15:00:00";
     replay.mode = "Bot Battle";
@@ -317,11 +319,16 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     ASSERT_TRUE(client.startClient("127.0.0.1", port));
     ASSERT_TRUE(waitFor([&] { return host.isConnected() && client.isConnected(); }));
 
-    // The client plays side two.
+    // The client plays side two, alone at its keyboard: with player one's
+    // keys, not player two's.
     match.clock = 6.5;
     pressKeys({KEY_KP_8});
     pollLaneKeys(match, audio, settings, client, 1, &replays);
+    EXPECT_EQ(recorded().size(), 1u);
+    pressKeys({settings.keyFor(InputAction::P1DefenseUp)});
+    pollLaneKeys(match, audio, settings, client, 1, &replays);
     ASSERT_EQ(recorded().size(), 2u);
+    EXPECT_EQ(recorded()[1].player, 1);
     std::vector<LanEvent> seen;
     ASSERT_TRUE(waitFor([&] {
         for (LanEvent& event : host.drainEvents()) {

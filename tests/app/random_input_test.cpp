@@ -31,7 +31,6 @@ const int kKeys[] = {KEY_UP,   KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESC
 // Puts the shell on the screen by the route a player takes to it.
 void enterScreen(AppHarness& h, int which) {
     AppState& app = *h.app;
-    app.quitConfirmOpen = false;
     switch (which % kScreenCases) {
         case 0: app.screen = Screen::FirstRunSetup; break;
         case 1: app.screen = Screen::MainMenu; break;

@@ -122,12 +122,10 @@ TEST_F(SettingsMenuFlow, ChangesReachTheMatchAndTheAudioAtOnce) {
         {16, [](const AppState& a) { return !a.match.battleJunkEnabled; }},
         {17, [](const AppState& a) { return std::abs(a.match.botSkill - 0.81) < 1e-6; }},
         {18, [](const AppState& a) { return a.match.botPersonality == BotPersonality::Aggressive; }},
-        {67, [](const AppState& a) { return a.metronomeLastBeat == kNoBeat; }},
         {68, [](const AppState& a) { return a.audio.musicVolume == 0; }},
         {73, [](const AppState& a) { return a.audio.judgementVolume == 0.4f; }},
     };
     for (const Case& c : cases) {
-        app.metronomeLastBeat = 12;
         openRow(h, c.id);
         h.tap(KEY_RIGHT);
         EXPECT_TRUE(c.pushed(app)) << "row " << c.id << " " << rowText(h, c.id);

@@ -171,6 +171,7 @@ TEST(FirstRunStep, OpenSettingsKeepsSetupAndOpensTheSettingsAtTheirStart) {
     EXPECT_EQ(h.app->settingsScreens.menu.settingsRow, 0);
     EXPECT_FALSE(h.app->settingsScreens.menu.settingsInCategory);
     EXPECT_TRUE(h.app->settings.setupComplete);
+    EXPECT_EQ(h.status(), "Setup saved. Settings opened.");
 }
 
 TEST(SongSelectStep, BackClosesSearchThenClearsTheQueryThenLeaves) {
@@ -230,7 +231,7 @@ TEST(SongSelectStep, TwoDifficultiesMakeLeftAndRightChangeTheDifficulty) {
     h.tap(KEY_LEFT);
     h.tap(KEY_ENTER);
     ASSERT_EQ(h.screen(), Screen::Gameplay);
-    EXPECT_EQ(h.app->currentSong->difficulty, "Hard");
+    EXPECT_EQ(h.app->play->song->difficulty, "Hard");
 }
 
 TEST(SongSelectStep, TheFrameThatReopensSongSelectIgnoresSelectBackAndClicks) {
@@ -270,7 +271,7 @@ TEST(SongSelectStep, ClickingARowSelectsItAndASecondClickStartsIt) {
     EXPECT_EQ(h.screen(), Screen::SongSelect);
     h.click(songSelectRowLayout(layout, 2, 1)[1]);
     EXPECT_EQ(h.screen(), Screen::Gameplay);
-    EXPECT_EQ(h.app->currentSong->title, "Beta");
+    EXPECT_EQ(h.app->play->song->title, "Beta");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.h"
+#include "test_support/lan_peer.h"
 #include "ui/assets_screen.h"
 #include "ui/main_menu.h"
 #include "ui/tutorial_screen.h"
@@ -60,13 +61,14 @@ TEST_F(TutorialFlow, BackWinsOverStartAndAClickOutsideDoesNothing) {
 TEST_F(TutorialFlow, StartSingleplayerCleansUpLikeTheMainMenu) {
     AppState& app = *h.app;
     app.playMode = MatchMode::BotBattle;
-    app.lanMatchActive = true;
+    app.lan.hostAddress = "127.0.0.1";
+    ASSERT_TRUE(startListeningHost(app.lan, freeLoopbackPort()));
     app.social.open = true;
     app.screen = Screen::Tutorial;
     h.click(buttons()[0]);
     EXPECT_EQ(h.screen(), Screen::SongSelect);
     EXPECT_EQ(app.playMode, MatchMode::Singleplayer);
-    EXPECT_FALSE(app.lanMatchActive) << "no earlier LAN link lingers into the play";
+    EXPECT_EQ(app.lan.role(), LanRole::None) << "no earlier LAN link lingers into the play";
     EXPECT_FALSE(app.social.open);
     app.screen = Screen::Tutorial;
     h.tap(KEY_ENTER);

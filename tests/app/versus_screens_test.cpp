@@ -84,7 +84,6 @@ TEST_F(VersusScreens, RowsOpenTheirScreensAndOnlineNeedsALogin) {
     h.click(menuRow(2));
     EXPECT_EQ(h.screen(), Screen::SongSelect);
     EXPECT_EQ(h.app->lan.role(), LanRole::Host);  // the client was stopped first
-    EXPECT_EQ(h.app->lanLocalSide, 0);
     EXPECT_EQ(h.status(), "Hosting LAN practice. For online PvP, use Online Match (Server).");
     h.app->lan.stop();
     h.app->screen = Screen::MultiplayerMenu;
@@ -93,7 +92,6 @@ TEST_F(VersusScreens, RowsOpenTheirScreensAndOnlineNeedsALogin) {
     h.click(menuRow(3));
     EXPECT_EQ(h.screen(), Screen::LanJoin);
     EXPECT_EQ(h.app->lanJoinHost, "127.0.0.7");
-    EXPECT_EQ(h.app->lanLocalSide, 1);
     h.tap(KEY_ESCAPE);
     EXPECT_EQ(h.screen(), Screen::MultiplayerMenu);
     h.click(menuRow(5));
@@ -116,6 +114,39 @@ TEST_F(VersusScreens, LanJoinTypesHostCharactersAndAnEmptyFieldConnectsToLoopbac
     h.click(lanJoinLayout(GetScreenWidth())[1]);
     EXPECT_EQ(h.screen(), Screen::MultiplayerMenu);
     EXPECT_EQ(h.app->lan.role(), LanRole::None);
+    EXPECT_EQ(h.status(), "LAN connection closed.");
+}
+
+TEST_F(VersusScreens, StoppedHostingNoLongerReadsAsHosting) {
+    openMultiplayer();
+    h.click(menuRow(2));
+    ASSERT_EQ(h.screen(), Screen::SongSelect);
+    ASSERT_EQ(h.status(), "Hosting LAN practice. For online PvP, use Online Match (Server).");
+    h.tap(KEY_ESCAPE);
+    EXPECT_EQ(h.screen(), Screen::MainMenu);
+    EXPECT_EQ(h.app->lan.role(), LanRole::None);
+    EXPECT_EQ(h.status(), "LAN hosting stopped.");
+    h.run(3);
+    EXPECT_EQ(h.status(), "LAN hosting stopped.");
+}
+
+TEST_F(VersusScreens, LeavingSongSelectForTheMainMenuLeavesAnOnlineMatch) {
+    h.app->account.loggedIn = true;
+    h.app->account.username = "gus";
+    h.app->account.token = "tok-gus";
+    OnlineLobbyState& lobby = h.app->onlineLobby;
+    lobby.matchId = "m-7";
+    lobby.slot = 1;
+    lobby.onlineMatch = true;  // what an online play left behind
+    h.app->screen = Screen::SongSelect;
+    h.run(1);
+    h.tap(KEY_ESCAPE);
+    EXPECT_EQ(h.screen(), Screen::MainMenu);
+    EXPECT_TRUE(lobby.matchId.empty());
+    EXPECT_FALSE(lobby.onlineMatch);
+    int leaves = 0;
+    for (const OnlineJob& job : h.app->jobs.jobs) leaves += job.name.rfind("leave-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(leaves, 1) << "the server is told before the lobby is cleared";
 }
 
 TEST_F(VersusScreens, AccountRowsTakeOnlyTheirCharacters) {
@@ -196,7 +227,7 @@ TEST_F(VersusScreens, LobbyKeysByRoleAndNoPollWithoutAMatch) {
 }
 
 // Random keys, typing and clicks over the four screens: none may crash, leave
-// the loop or show a screen the build lacks.
+// the loop or reach a screen outside the state machine.
 TEST(VersusScreensRandom, FixedSeedInputKeepsTheShellSound) {
     AppHarness h;
     h.writeSetupDone();
@@ -222,7 +253,8 @@ TEST(VersusScreensRandom, FixedSeedInputKeepsTheShellSound) {
         }
         h.run(1);
         ASSERT_TRUE(h.running) << step;
-        ASSERT_TRUE(isScreenBuilt(h.screen())) << step;
+        ASSERT_GE(static_cast<int>(h.screen()), 0) << step;
+        ASSERT_LT(static_cast<int>(h.screen()), kScreenCount) << step;
         // A LAN link the rows started is ended, so no listener outlives its screen.
         if (h.app->lan.role() != LanRole::None && h.screen() != Screen::LanJoin && h.screen() != Screen::SongSelect)
             h.app->lan.stop();
@@ -259,7 +291,7 @@ TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
     ASSERT_TRUE(startOnlineMatchPlay(context, song, *chart, "Online map ready."));
     EXPECT_EQ(h.screen(), Screen::Gameplay);
     EXPECT_EQ(app.match.localSide, 1);
-    EXPECT_EQ(app.lanLocalSide, 1);
+    EXPECT_EQ(app.play->localSide, 1);
     EXPECT_TRUE(app.replays.recording.has_value());
 
     // Player two's attack key for lane 0 while the first note is near.
