@@ -8,6 +8,7 @@
 #include "core/option_names.h"
 #include "ui/quick_mods.h"
 #include "ui/color_alpha.h"
+#include "ui/more_rows_hint.h"
 
 namespace kestrove {
 
@@ -266,10 +267,6 @@ SettingsRowWindow settingsRowWindowFor(int width, int height, int category, int 
     return w;
 }
 
-std::string settingsMoreText(int hidden, bool above) {
-    return std::to_string(hidden) + (above ? " more above" : " more below");
-}
-
 std::vector<UiRow> settingsMenuLayout(int category, int selectedRow, bool inCategory) {
     return settingsMenuLayoutFor(GetScreenWidth(), GetScreenHeight(), category, selectedRow, inCategory);
 }
@@ -313,15 +310,8 @@ void drawSettingsMenuScreen(const Settings& settings, int category, int selected
             const std::string text = settingsRowText(settings, ids[static_cast<size_t>(row.index)]);
             drawTextAt(fitText(text, 18, row.width - 30), row.x + 22, row.y + 5, 18, p.text);
         }
-        // Right-aligned over the row column, so a pointer player sees the wheel has more.
-        auto drawMore = [&](const Rectangle& r, int hidden, bool above) {
-            if (hidden <= 0) return;
-            const std::string more = fitText(settingsMoreText(hidden, above), 14, r.width);
-            const float tw = static_cast<float>(MeasureText(more.c_str(), 14));
-            drawTextAt(more, r.x + r.width - tw, r.y + 1, 14, p.accentAlt);
-        };
-        drawMore(window.aboveHint, window.hiddenAbove, true);
-        drawMore(window.belowHint, window.hiddenBelow, false);
+        drawMoreRowsHint(window.aboveHint, window.hiddenAbove, true, 14, p.accentAlt);
+        drawMoreRowsHint(window.belowHint, window.hiddenBelow, false, 14, p.accentAlt);
     }
     const char* hint = inCategory ? "Click a row to adjust. Left/right also works. Esc returns to categories."
                                   : "Choose a submenu. Click or Enter opens it.";

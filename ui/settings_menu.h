@@ -72,8 +72,6 @@ struct SettingsRowWindow {
     Rectangle help{};   // the one-line key help under the panel, clear of the footer
 };
 SettingsRowWindow settingsRowWindowFor(int width, int height, int category, int selectedRow);
-// The text of a hint: "3 more above" / "1 more below".
-std::string settingsMoreText(int hidden, bool above);
 std::vector<UiRow> settingsMenuLayout(int category, int selectedRow, bool inCategory);  // current window
 
 void drawSettingsMenuScreen(const Settings& settings, int category, int selectedRow, bool inCategory,

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "layout_checks.h"
+#include "ui/more_rows_hint.h"
 #include "ui/settings_menu.h"
 
 namespace kestrove {
@@ -153,8 +154,8 @@ TEST(SettingsMenu, EveryRowFitsAndComesIntoViewAtTheCommonSizes) {
     const SettingsRowWindow audio = settingsRowWindowFor(1152, 648, 5, 0);
     EXPECT_EQ(audio.visible, 8);
     EXPECT_EQ(audio.hiddenBelow, 3);
-    EXPECT_EQ(settingsMoreText(audio.hiddenBelow, false), "3 more below");
-    EXPECT_EQ(settingsMoreText(5, true), "5 more above");
+    EXPECT_EQ(moreRowsText(audio.hiddenBelow, false), "3 more below");
+    EXPECT_EQ(moreRowsText(5, true), "5 more above");
 }
 
 }  // namespace
