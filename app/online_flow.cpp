@@ -271,7 +271,7 @@ void stepOnlineLobby(AppState& app) {
     OnlineLobbyState& lobby = app.onlineLobby;
     stepLobbyPoll(context, frameSeconds(app));
     const Settings& keys = app.settings;
-    const std::optional<int> clicked = clickedRow(onlineLobbyLayout(GetScreenWidth()));
+    const std::optional<int> clicked = clickedRow(onlineLobbyLayout(GetScreenWidth(), GetScreenHeight()));
     if (keys.actionPressed(InputAction::MenuBack) || clicked == 3) {
         leaveOnlineMatch(context);
         resetOnlineMatch(context);

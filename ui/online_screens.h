@@ -28,7 +28,9 @@ std::vector<UiRow> multiplayerMenuLayout(int width);
 // Connect {W/2 - 352, 438, 188, 44} and Back {W/2 - 150, 438, 142, 44}.
 std::vector<UiRow> lanJoinLayout(int width);
 // Pick/View, Ready, Start, Leave: {92 + i (b + 10), 456, b, 54}, b = min(220, (min(W - 128, 1040) - 86) / 4).
-std::vector<UiRow> onlineLobbyLayout(int width);
+std::vector<UiRow> onlineLobbyLayout(int width, int height);
+// The lobby's framed panel: from under the header to above the footer.
+Rectangle onlineLobbyPanel(int width, int height);
 // Rows {x, 150 + 50 i, w, 50} with w = min(W - 88, 760), x = W/2 - w/2.
 std::vector<UiRow> accountLayout(int width);
 

@@ -20,8 +20,8 @@ TEST(OnlineScreenLayouts, RowsFromTheWindowWidth) {
              Case{"menu row 5 narrow", multiplayerMenuLayout(500), 5, {64, 506, 412, 70, 5}},
              Case{"join connect", lanJoinLayout(1280), 0, {288, 438, 188, 44, 0}},
              Case{"join back", lanJoinLayout(1280), 1, {490, 438, 142, 44, 1}},
-             Case{"lobby button 0 wide", onlineLobbyLayout(1920), 0, {92, 456, 220, 54, 0}},
-             Case{"lobby button 3 at 800", onlineLobbyLayout(800), 3, {92 + 3 * 156.5f, 456, 146.5f, 54, 3}},
+             Case{"lobby button 0 wide", onlineLobbyLayout(1920, 1080), 0, {92, 456, 220, 54, 0}},
+             Case{"lobby button 3 at 800", onlineLobbyLayout(800, 720), 3, {92 + 3 * 156.5f, 456, 146.5f, 54, 3}},
              Case{"account row 0", accountLayout(1280), 0, {260, 150, 760, 50, 0}},
              Case{"account row 6 narrow", accountLayout(600), 6, {44, 450, 512, 50, 6}},
          }) {
@@ -35,6 +35,21 @@ TEST(OnlineScreenLayouts, RowsFromTheWindowWidth) {
     }
     EXPECT_EQ(multiplayerMenuLayout(1280).size(), 6u);
     EXPECT_EQ(accountLayout(1280).size(), 7u);
+}
+
+// The lobby panel ends above the footer at every common size, its buttons inside it.
+TEST(OnlineScreenLayouts, LobbyPanelClearsTheFooter) {
+    for (const WindowSize size : kScreenSizes) {
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const Rectangle panel = onlineLobbyPanel(size.width, size.height);
+        EXPECT_LE(panel.y + panel.height, size.height - 72 - 4) << at;
+        EXPECT_GE(panel.y, 107) << at << ": under the header rule";
+        for (const UiRow& row : onlineLobbyLayout(size.width, size.height)) {
+            EXPECT_TRUE(row.x >= panel.x && row.y >= panel.y && row.x + row.width <= panel.x + panel.width &&
+                        row.y + row.height <= panel.y + panel.height - 40)
+                << at << " button " << row.index << " leaves room for the bottom line";
+        }
+    }
 }
 
 TEST(OnlineScreenInput, TypingFiltersAcceptTheirCharacters) {
