@@ -227,7 +227,7 @@ void stepMultiplayerMenu(AppState& app) {
     }
     bool activate = false;
     int portStep = 0;
-    const std::vector<UiRow> rows = multiplayerMenuLayout(GetScreenWidth());
+    const std::vector<UiRow> rows = multiplayerMenuLayout(GetScreenWidth(), GetScreenHeight());
     if (const std::optional<int> clicked = clickedRow(rows)) {
         row = *clicked;
         if (row == kMultiplayerPortRow) portStep = portClickStep(rows[static_cast<size_t>(row)], GetMousePosition().x);
@@ -340,7 +340,7 @@ void stepAccount(AppState& app) {
         }
     }
     std::optional<int> activation;
-    if (const std::optional<int> clicked = clickedRow(accountLayout(GetScreenWidth()))) {
+    if (const std::optional<int> clicked = clickedRow(accountLayout(GetScreenWidth(), GetScreenHeight()))) {
         app.accountRow = *clicked;
         if (isAccountButtonRow(*clicked)) activation = *clicked;
     }

@@ -53,10 +53,16 @@ void drawLabelCentred(std::string_view text, const UiRow& row, float y, Color co
 
 }  // namespace
 
-std::vector<UiRow> multiplayerMenuLayout(int width) {
+// The six rows end 12 px above the footer: a low window packs them closer.
+float multiplayerRowStep(int height) {
+    return std::clamp((static_cast<float>(height) - 72 - 12 - 156 + 12) / kMultiplayerRows, 48.0f, 70.0f);
+}
+
+std::vector<UiRow> multiplayerMenuLayout(int width, int height) {
     const float w = static_cast<float>(std::min(width - 88, 600));
+    const float step = multiplayerRowStep(height);
     std::vector<UiRow> rows;
-    for (int i = 0; i < kMultiplayerRows; ++i) rows.push_back({64, 156.0f + 70.0f * static_cast<float>(i), w, 70, i});
+    for (int i = 0; i < kMultiplayerRows; ++i) rows.push_back({64, 156.0f + step * static_cast<float>(i), w, step, i});
     return rows;
 }
 
@@ -78,12 +84,20 @@ std::vector<UiRow> onlineLobbyLayout(int width, int height) {
     return rows;
 }
 
-std::vector<UiRow> accountLayout(int width) {
+// Below 700 px the rows sit 44 apart, so the two notes under them end above the footer.
+float accountRowStep(int height) { return height >= 700 ? 50.0f : 44.0f; }
+
+std::vector<UiRow> accountLayout(int width, int height) {
     const float w = static_cast<float>(std::min(width - 88, 760));
     const float x = static_cast<float>(width) / 2 - w / 2;
+    const float step = accountRowStep(height);
     std::vector<UiRow> rows;
-    for (int i = 0; i < kAccountRows; ++i) rows.push_back({x, 150.0f + 50.0f * static_cast<float>(i), w, 50, i});
+    for (int i = 0; i < kAccountRows; ++i) rows.push_back({x, 150.0f + step * static_cast<float>(i), w, step, i});
     return rows;
+}
+
+float accountNotesTop(int height) {
+    return 150.0f + accountRowStep(height) * (kAccountRows - 1) + 40 + (height >= 700 ? 32.0f : 18.0f);
 }
 
 int steppedNetworkPort(int port, int step) {
@@ -122,16 +136,20 @@ void drawMultiplayerMenu(const Settings& settings, const SongSelectLanLine& lan,
                          std::vector<UiRow>* outRows) {
     const UiPalette p = uiPalette(settings);
     const float W = static_cast<float>(GetScreenWidth());
+    const float H = static_cast<float>(GetScreenHeight());
     drawBackdrop(settings, "Multiplayer", statusLine);
     const float E = std::min(W - 88, 600.0f);
     const std::vector<std::string> items = {"Online Match (Server)", "Local Multiplayer", "Host LAN Practice",
                                             "Join LAN Practice", "LAN Port: " + formatInt(settings.networkPort),
                                             "Back"};
-    appendRows(outRows, drawMenuList(settings, items, selectedRow, 64, 156, E, 58));
+    appendRows(outRows, drawMenuList(settings, items, selectedRow, 64, 156, E,
+                                     multiplayerRowStep(GetScreenHeight()) - 12));
 
     const float panelWidth = W - E - 166;
     if (panelWidth < 120) return;  // a narrow window has room for the list only
-    drawPanel({E + 102, 156, panelWidth, 408}, withAlphaByte(p.panel, 0xf2), withAlphaByte(p.text, 0x3f));
+    // Ends 12 px above the footer; the notice under the values goes where it fits.
+    const float panelHeight = std::min(408.0f, H - 72 - 12 - 156);
+    drawPanel({E + 102, 156, panelWidth, panelHeight}, withAlphaByte(p.panel, 0xf2), withAlphaByte(p.text, 0x3f));
     drawTextAt("Online Setup", E + 126, 178, 24, p.text);
     const float valueWidth = std::max(panelWidth - 214, 40.0f);
     const float x = E + 126;
@@ -153,6 +171,7 @@ void drawMultiplayerMenu(const Settings& settings, const SongSelectLanLine& lan,
     drawLabelledValue(x, 414, "Input Delay", formatInt(settings.onlineInputDelayMs) + "ms server target", p.accentAlt,
                       valueWidth, p);
     const float noticeWidth = W - E - 214;
+    if (452 + 86 > 156 + panelHeight - 12) return;
     drawPanel({E + 126, 452, noticeWidth, 86}, withAlphaByte(p.panelRaised, 0xbc), withAlphaByte(p.accentAlt, 0x6b));
     const float textWidth = noticeWidth - 36;
     drawShrunkText("Online Match queues through the backend server and assigns match slots there.", E + 144, 474, 17,
@@ -258,7 +277,8 @@ void drawAccountScreen(const Settings& settings, const OnlineAccount& account, s
                        std::string_view statusLine, std::vector<UiRow>* outRows) {
     const UiPalette p = uiPalette(settings);
     drawBackdrop(settings, "Account Login", statusLine);
-    std::vector<UiRow> rows = accountLayout(GetScreenWidth());
+    std::vector<UiRow> rows = accountLayout(GetScreenWidth(), GetScreenHeight());
+    const float notesY = accountNotesTop(GetScreenHeight());
     for (UiRow& row : rows) {
         row.height = 40;
         const Rectangle r = rowRect(row);
@@ -273,11 +293,11 @@ void drawAccountScreen(const Settings& settings, const OnlineAccount& account, s
     const float x = rows.front().x;
     const float width = rows.front().width;
     drawShrunkText("Type while Username, Password, or Avatar image is selected. Drop an image here to set the avatar path.",
-                   x, 522, 18, width, p.textDim);
+                   x, notesY, 18, width, p.textDim);
     if (account.loggedIn) {
-        drawTextAt(fitText("Logged in. Avatars sync to lobbies and online matches.", 18, width), x, 556, 18, p.accentAlt);
+        drawTextAt(fitText("Logged in. Avatars sync to lobbies and online matches.", 18, width), x, notesY + 34, 18, p.accentAlt);
     } else {
-        drawTextAt(fitText("The game only logs into website-created accounts.", 18, width), x, 556, 18, p.textDim);
+        drawTextAt(fitText("The game only logs into website-created accounts.", 18, width), x, notesY + 34, 18, p.textDim);
     }
 }
 
