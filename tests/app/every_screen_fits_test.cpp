@@ -17,11 +17,7 @@ struct Size {
 
 void shot(AppHarness& h, const std::string& name) {
     h.run(2);
-    const char* dir = std::getenv("KESTROVE_UI_SHOTS");
-    if (!dir || !*dir) return;
-    std::filesystem::create_directories(dir);
-    const std::string file = name + "-" + std::to_string(GetScreenWidth()) + "x" + std::to_string(GetScreenHeight());
-    TakeScreenshot((std::filesystem::path(dir) / (file + ".png")).string().c_str());
+    saveUiShot(name);
 }
 
 class EveryScreen : public ::testing::TestWithParam<Size> {};

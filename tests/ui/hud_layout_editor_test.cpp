@@ -8,6 +8,7 @@
 #include <string>
 
 #include "layout_checks.h"
+#include "screen_test_support.h"
 #include "ui/hud_layout.h"
 
 namespace kestrove {
@@ -43,11 +44,7 @@ Settings everythingShown() {
 
 TEST(HudLayoutEditor, HomeBoxesPanelHelpAndStatusKeepApartAtTheCommonSizes) {
     const Settings s = everythingShown();
-    struct Size {
-        int width;
-        int height;
-    };
-    for (const Size size : {Size{1920, 1080}, Size{1280, 720}, Size{1152, 648}, Size{800, 600}}) {
+    for (const test::WindowSize size : test::kScreenSizes) {
         const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
         const Rectangle window{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
         const std::vector<HudElementEntry> entries = hudElementEntriesFor(s, size.width, size.height);

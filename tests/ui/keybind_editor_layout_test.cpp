@@ -2,6 +2,7 @@
 
 #include "core/input_actions.h"
 #include "layout_checks.h"
+#include "screen_test_support.h"
 #include "ui/keybind_editor.h"
 
 namespace kestrove {
@@ -32,11 +33,7 @@ TEST(KeybindEditorLayout, VisibleRowsFollowTheSelection) {
 TEST(KeybindEditorLayout, EveryActionFitsAndComesIntoView) {
     using test::inside;
     using test::overlaps;
-    struct Size {
-        int width;
-        int height;
-    };
-    for (const Size size : {Size{1920, 1080}, Size{1280, 720}, Size{1152, 648}, Size{800, 600}}) {
+    for (const test::WindowSize size : test::kScreenSizes) {
         const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
         for (int selected = 0; selected < kInputActionCount; ++selected) {
             const std::string what = at + " action " + std::to_string(selected);

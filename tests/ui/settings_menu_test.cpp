@@ -4,6 +4,7 @@
 #include <set>
 
 #include "layout_checks.h"
+#include "screen_test_support.h"
 #include "ui/more_rows_hint.h"
 #include "ui/settings_menu.h"
 
@@ -109,11 +110,7 @@ TEST(SettingsMenu, LayoutOfTheTwoLevels) {
 TEST(SettingsMenu, EveryRowFitsAndComesIntoViewAtTheCommonSizes) {
     using test::inside;
     using test::overlaps;
-    struct Size {
-        int width;
-        int height;
-    };
-    for (const Size size : {Size{1920, 1080}, Size{1280, 720}, Size{1152, 648}, Size{800, 600}}) {
+    for (const test::WindowSize size : test::kScreenSizes) {
         const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
         const Rectangle footer{0, static_cast<float>(size.height - 72), static_cast<float>(size.width), 72};
         const SettingsRowWindow tiles = settingsRowWindowFor(size.width, size.height, 0, 0);
