@@ -273,8 +273,10 @@ TEST_P(ResultsDrawing, BattleResultsShowGradeButtonsAndPanels) {
     // The bot's health of 35 is shown in danger, player one's 87 in accentAlt.
     const float pw = (box.width - 94) / 2;
     const float d = pw / 5;
-    const Rectangle botHealth{box.x + 30 + pw + 34 + 4 * d, 258 + 146, d - 14, 26};
-    const Rectangle oneHealth{box.x + 30 + 4 * d, 258 + 146, d - 14, 26};
+    const ResultsGeometry g = resultsGeometry(W, H);
+    const float valueY = g.panelTop + (g.compact ? 84 : 124) + 22;
+    const Rectangle botHealth{box.x + 30 + pw + 34 + 4 * d, valueY, d - 14, 26};
+    const Rectangle oneHealth{box.x + 30 + 4 * d, valueY, d - 14, 26};
     EXPECT_TRUE(test::anyNear(frame, botHealth, p.danger, 40));
     EXPECT_TRUE(test::anyNear(frame, oneHealth, p.accentAlt, 40));
     EXPECT_FALSE(test::anyNear(frame, oneHealth, p.danger, 40));
