@@ -203,7 +203,7 @@ void stepMultiplayerMenu(AppState& app) {
     }
     bool activate = false;
     int portStep = 0;
-    const std::vector<UiRow> rows = multiplayerMenuLayout(GetScreenWidth());
+    const std::vector<UiRow> rows = multiplayerMenuLayout(GetScreenWidth(), GetScreenHeight());
     if (const std::optional<int> clicked = clickedRow(rows)) {
         row = *clicked;
         if (row == kMultiplayerPortRow) portStep = portClickStep(rows[static_cast<size_t>(row)], GetMousePosition().x);
@@ -245,7 +245,7 @@ void stepOnlineLobby(AppState& app) {
     OnlineLobbyState& lobby = app.onlineLobby;
     stepLobbyPoll(context, frameSeconds(app));
     const Settings& keys = app.settings;
-    const std::optional<int> clicked = clickedRow(onlineLobbyLayout(GetScreenWidth()));
+    const std::optional<int> clicked = clickedRow(onlineLobbyLayout(GetScreenWidth(), GetScreenHeight()));
     if (keys.actionPressed(InputAction::MenuBack) || clicked == 3) {
         leaveOnlineMatch(context);
         resetOnlineMatch(context);
@@ -314,7 +314,7 @@ void stepAccount(AppState& app) {
         }
     }
     std::optional<int> activation;
-    if (const std::optional<int> clicked = clickedRow(accountLayout(GetScreenWidth()))) {
+    if (const std::optional<int> clicked = clickedRow(accountLayout(GetScreenWidth(), GetScreenHeight()))) {
         app.accountRow = *clicked;
         if (isAccountButtonRow(*clicked)) activation = *clicked;
     }

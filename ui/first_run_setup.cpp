@@ -92,7 +92,33 @@ FirstRunPanelLayout firstRunPanelLayout(int screenWidth, int screenHeight, size_
     }
     layout.folderLines = lines;
     layout.overflowLine = overflow;
+    if (count == 0) {
+        const float inner = layout.panel.width - 48;
+        const float limit = layout.infoBox.y - 8;
+        auto add = [&](const char* note) {
+            for (std::string& line : wrapText(note, 17, inner)) {
+                const int i = static_cast<int>(layout.emptyLines.size());
+                layout.emptyLines.push_back(std::move(line));
+                if (firstRunEmptyLineY(layout, i) + 17 > limit) {
+                    layout.emptyLines.pop_back();
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (add(kNoFolders)) {
+            layout.emptyDimFrom = static_cast<int>(layout.emptyLines.size());
+            add(kDropLater);
+        } else {
+            layout.emptyDimFrom = static_cast<int>(layout.emptyLines.size());
+        }
+    }
     return layout;
+}
+
+float firstRunEmptyLineY(const FirstRunPanelLayout& layout, int i) {
+    const bool hint = layout.emptyDimFrom > 0 && i >= layout.emptyDimFrom;
+    return kFolderY + 22 * static_cast<float>(i) + (hint ? 12.0f : 0.0f);
 }
 
 std::string scanProgressFolderText(const LibraryScanProgress& progress) {
@@ -126,15 +152,10 @@ void drawFirstRunSetupScreen(const Settings& settings, const std::vector<std::fi
     drawPanelLine("Detected folders", tx, 218, 16, inner, p.textDim);
     if (folders.empty()) {
         // Wrapped rather than shrunk, so the lines stay readable on a narrow panel.
-        float y = kFolderY;
-        for (const std::string& line : wrapText(kNoFolders, 17, inner)) {
-            drawTextAt(line, tx, y, 17, p.text);
-            y += 22;
-        }
-        y += 12;
-        for (const std::string& line : wrapText(kDropLater, 17, inner)) {
-            drawTextAt(line, tx, y, 17, p.textDim);
-            y += 22;
+        for (size_t i = 0; i < layout.emptyLines.size(); ++i) {
+            const int k = static_cast<int>(i);
+            drawTextAt(layout.emptyLines[i], tx, firstRunEmptyLineY(layout, k), 17,
+                       k < layout.emptyDimFrom ? p.text : p.textDim);
         }
     } else {
         for (int i = 0; i < layout.folderLines; ++i) {

@@ -38,7 +38,13 @@ struct FirstRunPanelLayout {
     // The info box's two notes wrapped to its width; lines from infoDimFrom on belong to the second.
     std::vector<std::string> infoLines;
     int infoDimFrom = 0;
+    // Without folders: the "none found" note and, from emptyDimFrom on, the
+    // drop hint, wrapped to the panel and kept to the lines that end 8 px above the info box.
+    std::vector<std::string> emptyLines;
+    int emptyDimFrom = 0;
 };
+// The top of line i of `emptyLines` (the drop hint starts 12 px lower).
+float firstRunEmptyLineY(const FirstRunPanelLayout& layout, int i);
 
 // "Scan Etterna / osu! Libraries", "Detect Known Paths: On"/"Off",
 // "Continue", "Open Settings"; "" for any other row.

@@ -97,8 +97,10 @@ HudLayout hudLayoutFor(const Settings& settings, int width, int height, bool app
     const auto [w, h] = notefieldSize(width, height);
     set(HudElement::Notefield, W / 2 - w / 2, 0.18f * H, w, h);
     const Rectangle N = layout.rectOf(HudElement::Notefield);
-    set(HudElement::GameplayHeader, 34, 24, 650, 112);
     set(HudElement::Health, N.x + 18, N.y - 70, w - 36, 48);
+    // 650 wide where the window allows; on a narrower one it stops 12 px short
+    // of the board instead of running under the health bar.
+    set(HudElement::GameplayHeader, 34, 24, std::clamp(N.x - 12 - 34, 0.0f, 650.0f), 112);
     set(HudElement::Score, N.x + 12, N.y + h + 36, w - 24, 54);
     set(HudElement::SideStats, N.x - 212, N.y + 28, 112, h - 56);
     set(HudElement::Burst, N.x - 212 + 120, N.y + 28, 58, h - 56);
@@ -216,10 +218,20 @@ HudElementEntry hudElementById(const Settings& settings, HudElement element) {
     return entries.front();
 }
 
+Rectangle hudLayoutEditorPanelFor(int width, int height) {
+    const float W = static_cast<float>(width);
+    // The cluster at HUD scale 1 and no offsets: what the player sees on entering.
+    const float clusterRight = W / 2 + std::min(std::min(0.22f * W, 360.0f) + 52, 350.0f) / 2;
+    const float x = std::max(W - 306, clusterRight + 12);
+    return {x, 116, std::max(0.0f, std::min(262.0f, W - 44 - x)), std::max(0.0f, static_cast<float>(height) - 204)};
+}
+
 std::vector<UiRow> hudLayoutEditorLayoutFor(int width) {
     std::vector<UiRow> rows;
-    const float W = static_cast<float>(width);
-    for (int i = 0; i < kHudElementCount; ++i) rows.push_back({W - 292, 174 + 32.0f * i, 234, 26, i});
+    const Rectangle panel = hudLayoutEditorPanelFor(width, 0);
+    for (int i = 0; i < kHudElementCount; ++i) {
+        rows.push_back({panel.x + 14, 174 + 32.0f * i, std::max(0.0f, panel.width - 28), 26, i});
+    }
     return rows;
 }
 

@@ -71,7 +71,12 @@ std::vector<HudElementEntry> hudElementEntries(const Settings& settings);
 // The entry of that element; the Notefield entry when none matches.
 HudElementEntry hudElementById(const Settings& settings, HudElement element);
 
-// The editor's element list: row i = {W - 292, 174 + 32 i, 234, 26}.
+// The editor's side panel: {W - 306, 116, 262, H - 204}; on a window so
+// narrow that the sample judgement cluster would run under it, it starts
+// 12 px right of the cluster and narrows.
+Rectangle hudLayoutEditorPanelFor(int width, int height);
+// The editor's element list: row i = {panel x + 14, 174 + 32 i, panel width - 28, 26}
+// (W - 292 and 234 wide on a window wide enough).
 std::vector<UiRow> hudLayoutEditorLayoutFor(int width);
 // The same, the pitch shrunk on a window too low for 16 rows of 32 px.
 std::vector<UiRow> hudLayoutEditorLayoutFor(int width, int height);

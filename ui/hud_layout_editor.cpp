@@ -14,7 +14,6 @@ namespace kestrove {
 namespace {
 
 constexpr float kSidePanelTop = 116;
-constexpr float kSidePanelWidth = 262;
 constexpr float kHelpLinePitch = 17;
 
 void roundedOutline(Rectangle rect, float thickness, Color color) {
@@ -58,9 +57,12 @@ void drawSampleBoard(const Settings& s, const UiPalette& p, const HudLayout& L) 
 void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
     if (s.showGameplayHeader) {
         const Rectangle h = L.rectOf(HudElement::GameplayHeader);
-        drawTextAt("KESTROVE", h.x, h.y, 28, p.text);
-        drawTextAt("Sample chart / Dance single", h.x, h.y + 38, 18, withAlpha255(p.text, 178));
-        drawTextAt(scrollSpeedLabel(s) + " " + scrollDirectionName(s.scrollDirection), h.x, h.y + 64, 18, p.accentAlt);
+        // Below the name tag's corner square; each line fitted to the box.
+        drawTextAt(fitText("KESTROVE", 28, h.width - 28), h.x + 18, h.y + 6, 28, p.text);
+        drawTextAt(fitText("Sample chart / Dance single", 18, h.width - 28), h.x + 18, h.y + 40, 18,
+                   withAlpha255(p.text, 178));
+        drawTextAt(fitText(scrollSpeedLabel(s) + " " + scrollDirectionName(s.scrollDirection), 18, h.width - 28),
+                   h.x + 18, h.y + 66, 18, p.accentAlt);
     }
     const Color fill = withAlpha255(p.panel, 244);
     if (s.showHealthHud) {
@@ -111,8 +113,8 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
             DrawCircleV({bar.x + bar.width * 0.53f, bar.y + bar.height / 2}, 5 * scale, p.accentAlt);
         }
         if (s.showJudgementCounts) {
-            drawTextCentered("MV 180   PF 52   GR 12   GD 2   BD 1   MS 0", L.rectOf(HudElement::JudgeCounts),
-                             static_cast<int>(12 * scale), p.textDim);
+            drawTextFitCentered("MV 180   PF 52   GR 12   GD 2   BD 1   MS 0", L.rectOf(HudElement::JudgeCounts),
+                                static_cast<int>(12 * scale), p.textDim);
         }
     }
     if (s.showPlayerMessages) {
@@ -123,12 +125,39 @@ void drawSampleHud(const Settings& s, const UiPalette& p, const HudLayout& L) {
         const Rectangle r = L.rectOf(HudElement::JunkLabel);
         DrawRectangleRounded(r, 0.42f, 8, withAlpha255(p.panel, 183));
         DrawRectangleRoundedLinesEx(r, 0.42f, 8, 1, withAlpha255(p.text, 56));
-        drawTextCentered("junk 4  inc 1   Left 2   Down 1   Up   Right 1", r, 11, withAlpha255(p.text, 183));
+        drawTextFitCentered("junk 4  inc 1   Left 2   Down 1   Up   Right 1", {r.x + 4, r.y, r.width - 8, r.height}, 11,
+                            withAlpha255(p.text, 183));
     }
 }
 
+void drawTag(const UiPalette& p, Rectangle element, HudElement id, Color colour) {
+    const char* name = hudElementName(id);
+    const Rectangle tag = hudEditorTagRect(element, name);
+    DrawRectangleRounded(tag, 0.3f, 6, withAlpha255(p.background, 240));
+    DrawRectangleRoundedLinesEx(tag, 0.3f, 6, 1, colour);
+    DrawTextEx(GetFontDefault(), name, {tag.x + 6, tag.y + 2}, 13, 1, colour);
+}
+
+// Every visible element is outlined; only the selected, the dragged and the
+// pointed-at ones carry their name (the side panel names them all), as one tag
+// per box would sit on the sample content of its neighbours.
 void drawOutlines(const Settings& s, const UiPalette& p, int selected, int dragged, bool draggingRow) {
-    for (const HudElementEntry& entry : hudElementEntries(s)) {
+    const std::vector<HudElementEntry> entries = hudElementEntries(s);
+    const Vector2 pointer = GetMousePosition();
+    int pointed = -1;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->visible && CheckCollisionPointRec(pointer, it->rect)) {
+            pointed = static_cast<int>(it->element);
+            break;
+        }
+    }
+    struct Tagged {
+        Rectangle rect;
+        HudElement element;
+        Color colour;
+    };
+    std::vector<Tagged> tags;
+    for (const HudElementEntry& entry : entries) {
         if (!entry.visible) continue;
         const int id = static_cast<int>(entry.element);
         Color colour = withAlpha255(p.text, 91);
@@ -143,16 +172,19 @@ void drawOutlines(const Settings& s, const UiPalette& p, int selected, int dragg
         const Rectangle r = entry.rect;
         roundedOutline(r, width, colour);
         DrawRectangleRounded({r.x + 5, r.y + 5, 8, 8}, 0.6f, 4, colour);
-        DrawTextEx(GetFontDefault(), hudElementName(entry.element), {r.x + 16, r.y + 5}, 13, 1, colour);
+        if (id == selected || id == dragged || id == pointed) {
+            tags.push_back({r, entry.element, id == pointed && id != selected ? withAlpha255(p.text, 200) : colour});
+        }
     }
+    for (const Tagged& t : tags) drawTag(p, t.rect, t.element, t.colour);
 }
 
 void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W, float H) {
-    const Rectangle panel{W - 306, kSidePanelTop, kSidePanelWidth, std::max(0.0f, H - 204)};
+    const Rectangle panel = hudLayoutEditorPanelFor(static_cast<int>(W), static_cast<int>(H));
     DrawRectangleRounded(panel, 0.08f, 8, withAlpha255(p.panel, 249));
     roundedOutline(panel, 2, withAlpha255(p.accentAlt, 107));
-    drawTextAt("HUD Layout", W - 288, 126, 24, p.text);
-    drawTextAt("Drag rows onto the play screen.", W - 288, 153, 14, p.textDim);
+    drawTextAt("HUD Layout", panel.x + 18, 126, 24, p.text);
+    drawTextAt(fitText("Drag rows onto the play screen.", 14, panel.width - 30), panel.x + 18, 153, 14, p.textDim);
     for (const UiRow& row : hudLayoutEditorLayout()) {
         const HudElement element = static_cast<HudElement>(row.index);
         const bool on = row.index == selected;
@@ -168,15 +200,35 @@ void drawSidePanel(const Settings& s, const UiPalette& p, int selected, float W,
 
 }  // namespace
 
+Rectangle hudEditorTagRect(Rectangle element, const char* name) {
+    const float width = static_cast<float>(MeasureText(name, 13)) + 12;
+    const float height = 17;
+    const float above = element.y - height - 3;
+    return {element.x, above >= 0 ? above : element.y + element.height + 3, width, height};
+}
+
+Rectangle hudEditorStatusRectFor(const Settings& settings, int width, int height) {
+    const float H = static_cast<float>(height);
+    Rectangle status{44, H - 44, std::max(0.0f, static_cast<float>(width) - 88), 18};
+    // The side panel ends 88 px above the bottom, so only the elements can reach the band.
+    for (const HudElementEntry& entry : hudElementEntriesFor(settings, width, height)) {
+        const Rectangle& r = entry.rect;
+        if (!entry.visible || r.y >= status.y + status.height || r.y + r.height <= status.y) continue;
+        if (r.x + r.width <= status.x) continue;
+        status.width = std::max(0.0f, std::min(status.width, r.x - 12 - status.x));
+    }
+    return status;
+}
+
 HudEditorHelp hudEditorHelpFor(int width) {
-    // Matches the side panel drawn below it (x W - 306, 262 wide, from y 116).
-    const float W = static_cast<float>(width);
+    // Matches the side panel drawn below it.
+    const Rectangle panel = hudLayoutEditorPanelFor(width, 0);
     HudEditorHelp help;
     help.lines = wrapText("Click a row to show/hide. Drag it into place. R resets selected, Shift+R resets all.", 14,
-                          kSidePanelWidth);
+                          panel.width);
     help.lines.push_back("Esc returns to Settings.");
     const float height = kHelpLinePitch * static_cast<float>(help.lines.size());
-    help.rect = {W - 306, std::max(8.0f, kSidePanelTop - 10 - height), kSidePanelWidth, height};
+    help.rect = {panel.x, std::max(8.0f, kSidePanelTop - 10 - height), panel.width, height};
     return help;
 }
 
@@ -199,7 +251,10 @@ void drawHudLayoutEditorScreen(const Settings& settings, int selectedElement, in
     for (size_t i = 0; i < help.lines.size(); ++i) {
         drawTextAt(help.lines[i], help.rect.x, help.rect.y + kHelpLinePitch * static_cast<float>(i), 14, p.textDim);
     }
-    if (!statusLine.empty()) drawTextAt(statusLine, 44, H - 44, 18, p.text);
+    if (!statusLine.empty()) {
+        const Rectangle status = hudEditorStatusRectFor(settings, GetScreenWidth(), GetScreenHeight());
+        drawTextAt(fitText(statusLine, 18, status.width), status.x, status.y, 18, p.text);
+    }
     if (draggingRow && draggedElement >= 0) {
         const Vector2 m = GetMousePosition();
         const Rectangle label{m.x - 80, m.y - 18, 160, 36};

@@ -15,6 +15,20 @@ bool isAsciiLetterOrDigit(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &&
 
 float lobbyPanelWidth(int width) { return static_cast<float>(std::min(width - 128, 1040)); }
 
+// The lobby's rows from top to bottom. Below 700 px the panel starts right
+// under the header and its gaps close, so it ends above the footer.
+struct LobbyRows {
+    float dy = 0;  // shift of the heading and the two boxes
+    float buttonsY = 456;
+    float bottomLineY = 562;
+    float panelHeight = 454;
+};
+
+LobbyRows lobbyRows(int height) {
+    if (height >= 700) return {};
+    return {-26, 406, 490, 396};
+}
+
 void appendRows(std::vector<UiRow>* out, const std::vector<UiRow>& rows) {
     if (out) out->insert(out->end(), rows.begin(), rows.end());
 }
@@ -39,10 +53,16 @@ void drawLabelCentred(std::string_view text, const UiRow& row, float y, Color co
 
 }  // namespace
 
-std::vector<UiRow> multiplayerMenuLayout(int width) {
+// The six rows end 12 px above the footer: a low window packs them closer.
+float multiplayerRowStep(int height) {
+    return std::clamp((static_cast<float>(height) - 72 - 12 - 156 + 12) / kMultiplayerRows, 48.0f, 70.0f);
+}
+
+std::vector<UiRow> multiplayerMenuLayout(int width, int height) {
     const float w = static_cast<float>(std::min(width - 88, 600));
+    const float step = multiplayerRowStep(height);
     std::vector<UiRow> rows;
-    for (int i = 0; i < kMultiplayerRows; ++i) rows.push_back({64, 156.0f + 70.0f * static_cast<float>(i), w, 70, i});
+    for (int i = 0; i < kMultiplayerRows; ++i) rows.push_back({64, 156.0f + step * static_cast<float>(i), w, step, i});
     return rows;
 }
 
@@ -51,19 +71,33 @@ std::vector<UiRow> lanJoinLayout(int width) {
     return {{half - 352, 438, 188, 44, 0}, {half - 150, 438, 142, 44, 1}};
 }
 
-std::vector<UiRow> onlineLobbyLayout(int width) {
+Rectangle onlineLobbyPanel(int width, int height) {
+    const LobbyRows rows = lobbyRows(height);
+    return {64, 150 + rows.dy, lobbyPanelWidth(width), rows.panelHeight};
+}
+
+std::vector<UiRow> onlineLobbyLayout(int width, int height) {
     const float b = std::min(220.0f, (lobbyPanelWidth(width) - 86) / 4);
+    const float y = lobbyRows(height).buttonsY;
     std::vector<UiRow> rows;
-    for (int i = 0; i < 4; ++i) rows.push_back({92 + static_cast<float>(i) * (b + 10), 456, b, 54, i});
+    for (int i = 0; i < 4; ++i) rows.push_back({92 + static_cast<float>(i) * (b + 10), y, b, 54, i});
     return rows;
 }
 
-std::vector<UiRow> accountLayout(int width) {
+// Below 700 px the rows sit 44 apart, so the two notes under them end above the footer.
+float accountRowStep(int height) { return height >= 700 ? 50.0f : 44.0f; }
+
+std::vector<UiRow> accountLayout(int width, int height) {
     const float w = static_cast<float>(std::min(width - 88, 760));
     const float x = static_cast<float>(width) / 2 - w / 2;
+    const float step = accountRowStep(height);
     std::vector<UiRow> rows;
-    for (int i = 0; i < kAccountRows; ++i) rows.push_back({x, 150.0f + 50.0f * static_cast<float>(i), w, 50, i});
+    for (int i = 0; i < kAccountRows; ++i) rows.push_back({x, 150.0f + step * static_cast<float>(i), w, step, i});
     return rows;
+}
+
+float accountNotesTop(int height) {
+    return 150.0f + accountRowStep(height) * (kAccountRows - 1) + 40 + (height >= 700 ? 32.0f : 18.0f);
 }
 
 int steppedNetworkPort(int port, int step) {
@@ -102,16 +136,20 @@ void drawMultiplayerMenu(const Settings& settings, const SongSelectLanLine& lan,
                          std::vector<UiRow>* outRows) {
     const UiPalette p = uiPalette(settings);
     const float W = static_cast<float>(GetScreenWidth());
+    const float H = static_cast<float>(GetScreenHeight());
     drawBackdrop(settings, "Multiplayer", statusLine);
     const float E = std::min(W - 88, 600.0f);
     const std::vector<std::string> items = {"Online Match (Server)", "Local Multiplayer", "Host LAN Practice",
                                             "Join LAN Practice", "LAN Port: " + formatInt(settings.networkPort),
                                             "Back"};
-    appendRows(outRows, drawMenuList(settings, items, selectedRow, 64, 156, E, 58));
+    appendRows(outRows, drawMenuList(settings, items, selectedRow, 64, 156, E,
+                                     multiplayerRowStep(GetScreenHeight()) - 12));
 
     const float panelWidth = W - E - 166;
     if (panelWidth < 120) return;  // a narrow window has room for the list only
-    drawPanel({E + 102, 156, panelWidth, 408}, withAlphaByte(p.panel, 0xf2), withAlphaByte(p.text, 0x3f));
+    // Ends 12 px above the footer; the notice under the values goes where it fits.
+    const float panelHeight = std::min(408.0f, H - 72 - 12 - 156);
+    drawPanel({E + 102, 156, panelWidth, panelHeight}, withAlphaByte(p.panel, 0xf2), withAlphaByte(p.text, 0x3f));
     drawTextAt("Online Setup", E + 126, 178, 24, p.text);
     const float valueWidth = std::max(panelWidth - 214, 40.0f);
     const float x = E + 126;
@@ -133,6 +171,7 @@ void drawMultiplayerMenu(const Settings& settings, const SongSelectLanLine& lan,
     drawLabelledValue(x, 414, "Input Delay", formatInt(settings.onlineInputDelayMs) + "ms server target", p.accentAlt,
                       valueWidth, p);
     const float noticeWidth = W - E - 214;
+    if (452 + 86 > 156 + panelHeight - 12) return;
     drawPanel({E + 126, 452, noticeWidth, 86}, withAlphaByte(p.panelRaised, 0xbc), withAlphaByte(p.accentAlt, 0x6b));
     const float textWidth = noticeWidth - 36;
     drawShrunkText("Online Match queues through the backend server and assigns match slots there.", E + 144, 474, 17,
@@ -168,21 +207,23 @@ void drawOnlineLobbyScreen(const Settings& settings, const OnlineAccount& accoun
     const UiPalette p = uiPalette(settings);
     const int W = GetScreenWidth();
     const float D = lobbyPanelWidth(W);
+    const LobbyRows rows = lobbyRows(GetScreenHeight());
+    const float dy = rows.dy;
     drawBackdrop(settings, "Online Lobby", statusLine);
-    drawPanel({64, 150, D, 454}, withAlphaByte(p.panel, 0xf2), withAlphaByte(p.text, 0x3d));
-    drawTextAt("Lobby", 92, 174, 28, p.text);
-    drawTextAt(fitText(lobby.matchId.empty() ? "creating" : lobby.matchId, 16, D - 230), 192, 182, 16, p.textDim);
-    drawTextAt(lobby.slot == 2 ? "Slot 2" : "Slot 1", D - 56, 182, 16, p.accentAlt);
+    drawPanel(onlineLobbyPanel(W, GetScreenHeight()), withAlphaByte(p.panel, 0xf2), withAlphaByte(p.text, 0x3d));
+    drawTextAt("Lobby", 92, 174 + dy, 28, p.text);
+    drawTextAt(fitText(lobby.matchId.empty() ? "creating" : lobby.matchId, 16, D - 230), 192, 182 + dy, 16, p.textDim);
+    drawTextAt(lobby.slot == 2 ? "Slot 2" : "Slot 1", D - 56, 182 + dy, 16, p.accentAlt);
 
     const float playersWidth = 0.48f * D;
     const float chartX = 0.52f * D + 64;
-    drawPanel({92, 236, playersWidth, 172}, withAlphaByte(p.panelRaised, 0xb7), withAlphaByte(p.text, 0x28));
-    drawPanel({chartX, 236, 0.42f * D, 172}, withAlphaByte(p.panelRaised, 0xb7), withAlphaByte(p.accentAlt, 0x47));
+    drawPanel({92, 236 + dy, playersWidth, 172}, withAlphaByte(p.panelRaised, 0xb7), withAlphaByte(p.text, 0x28));
+    drawPanel({chartX, 236 + dy, 0.42f * D, 172}, withAlphaByte(p.panelRaised, 0xb7), withAlphaByte(p.accentAlt, 0x47));
 
-    drawTextAt("Players", 112, 254, 22, p.text);
-    drawTextAt("Host", 112, 298, 15, p.textDim);
+    drawTextAt("Players", 112, 254 + dy, 22, p.text);
+    drawTextAt("Host", 112, 298 + dy, 15, p.textDim);
     const std::string hostName = !lobby.host.empty() ? lobby.host : (!lobby.playerOne.empty() ? lobby.playerOne : "waiting");
-    drawTextAt(fitText(hostName, 18, playersWidth - 160), 208, 294, 18, p.accentAlt);
+    drawTextAt(fitText(hostName, 18, playersWidth - 160), 208, 294 + dy, 18, p.accentAlt);
     const bool oneReady = lobby.slot == 2 ? lobby.otherReady : lobby.ownReady;
     const bool twoReady = lobby.slot == 2 ? lobby.ownReady : lobby.otherReady;
     struct SlotLine {
@@ -195,7 +236,7 @@ void drawOnlineLobbyScreen(const Settings& settings, const OnlineAccount& accoun
     const SlotLine slots[2] = {{"P1", lobby.playerOne, lobby.playerOneAvatar, oneReady, p.accent},
                                {"P2", lobby.playerTwo, lobby.playerTwoAvatar, twoReady, p.accentAlt}};
     for (int i = 0; i < 2; ++i) {
-        const float y = 334.0f + 34.0f * static_cast<float>(i);
+        const float y = 334.0f + dy + 34.0f * static_cast<float>(i);
         const SlotLine& s = slots[i];
         drawTextAt(s.label, 112, y, 15, p.textDim);
         drawAvatarBox(p, {148, y - 10, 34, 34}, s.avatar, s.name, s.border);
@@ -204,13 +245,13 @@ void drawOnlineLobbyScreen(const Settings& settings, const OnlineAccount& accoun
         drawTextAt(s.ready ? "Ready" : "Not ready", playersWidth - 20, y - 4, 16, s.ready ? p.accentAlt : p.textDim);
     }
 
-    drawTextAt("Chart", chartX + 20, 254, 22, p.text);
-    if (lobby.chartTitle.empty()) drawTextAt("No chart selected", chartX + 20, 300, 20, p.textDim);
-    else drawTextAt(fitText(lobby.chartTitle, 24, 0.42f * D - 44), chartX + 20, 300, 24, p.accent);
+    drawTextAt("Chart", chartX + 20, 254 + dy, 22, p.text);
+    if (lobby.chartTitle.empty()) drawTextAt("No chart selected", chartX + 20, 300 + dy, 20, p.textDim);
+    else drawTextAt(fitText(lobby.chartTitle, 24, 0.42f * D - 44), chartX + 20, 300 + dy, 24, p.accent);
     drawTextAt(fitText(lobby.isHost ? "Host controls chart and start." : "Waiting on host controls.", 16, 0.42f * D - 44),
-               chartX + 20, 352, 16, p.textDim);
+               chartX + 20, 352 + dy, 16, p.textDim);
 
-    const std::vector<UiRow> buttons = onlineLobbyLayout(W);
+    const std::vector<UiRow> buttons = onlineLobbyLayout(W, GetScreenHeight());
     const std::string labels[4] = {lobby.isHost ? "Pick Chart" : "View Chart", lobby.ownReady ? "Unready" : "Ready",
                                    lobby.isHost ? "Start" : "Waiting", "Leave"};
     const bool dimmed[4] = {false, lobby.chartTitle.empty(),
@@ -222,13 +263,13 @@ void drawOnlineLobbyScreen(const Settings& settings, const OnlineAccount& accoun
         const Color border = dimmed[i] ? withAlphaByte(p.panel, 112) : withAlphaByte(p.panelRaised, 224);
         drawPanel(rowRect(row), fill, border);
         // Leave's label keeps the text colour: danger on its danger fill could not be read.
-        drawLabelCentred(labels[i], row, 474, dimmed[i] ? p.textDim : p.text);
+        drawLabelCentred(labels[i], row, row.y + 18, dimmed[i] ? p.textDim : p.text);
     }
     appendRows(outRows, buttons);
 
-    if (account.loggedIn) drawTextAt(fitText(account.username, 16, D - 230), 92, 562, 16, p.accentAlt);
-    else drawTextAt("offline", 92, 562, 16, p.textDim);
-    drawTextAt("Input delay " + formatInt(settings.onlineInputDelayMs) + "ms", D - 114, 562, 16, p.textDim);
+    if (account.loggedIn) drawTextAt(fitText(account.username, 16, D - 230), 92, rows.bottomLineY, 16, p.accentAlt);
+    else drawTextAt("offline", 92, rows.bottomLineY, 16, p.textDim);
+    drawTextAt("Input delay " + formatInt(settings.onlineInputDelayMs) + "ms", D - 114, rows.bottomLineY, 16, p.textDim);
 }
 
 void drawAccountScreen(const Settings& settings, const OnlineAccount& account, std::string_view password,
@@ -236,7 +277,8 @@ void drawAccountScreen(const Settings& settings, const OnlineAccount& account, s
                        std::string_view statusLine, std::vector<UiRow>* outRows) {
     const UiPalette p = uiPalette(settings);
     drawBackdrop(settings, "Account Login", statusLine);
-    std::vector<UiRow> rows = accountLayout(GetScreenWidth());
+    std::vector<UiRow> rows = accountLayout(GetScreenWidth(), GetScreenHeight());
+    const float notesY = accountNotesTop(GetScreenHeight());
     for (UiRow& row : rows) {
         row.height = 40;
         const Rectangle r = rowRect(row);
@@ -251,11 +293,11 @@ void drawAccountScreen(const Settings& settings, const OnlineAccount& account, s
     const float x = rows.front().x;
     const float width = rows.front().width;
     drawShrunkText("Type while Username, Password, or Avatar image is selected. Drop an image here to set the avatar path.",
-                   x, 522, 18, width, p.textDim);
+                   x, notesY, 18, width, p.textDim);
     if (account.loggedIn) {
-        drawTextAt(fitText("Logged in. Avatars sync to lobbies and online matches.", 18, width), x, 556, 18, p.accentAlt);
+        drawTextAt(fitText("Logged in. Avatars sync to lobbies and online matches.", 18, width), x, notesY + 34, 18, p.accentAlt);
     } else {
-        drawTextAt(fitText("The game only logs into website-created accounts.", 18, width), x, 556, 18, p.textDim);
+        drawTextAt(fitText("The game only logs into website-created accounts.", 18, width), x, notesY + 34, 18, p.textDim);
     }
 }
 

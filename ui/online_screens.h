@@ -23,14 +23,20 @@ inline constexpr int kMaxNetworkPort = 65535;
 inline constexpr int kPortStep = 5;
 inline constexpr size_t kAvatarPathMaxBytes = 1024;
 
-// Rows {64, 156 + 70 i, min(W - 88, 600), 70}, i = 0..5.
-std::vector<UiRow> multiplayerMenuLayout(int width);
+// Rows {64, 156 + 70 i, min(W - 88, 600), 70}, i = 0..5; on a window too low
+// for that the step shrinks (to 48 at least) so the rows end above the footer.
+std::vector<UiRow> multiplayerMenuLayout(int width, int height);
 // Connect {W/2 - 352, 438, 188, 44} and Back {W/2 - 150, 438, 142, 44}.
 std::vector<UiRow> lanJoinLayout(int width);
 // Pick/View, Ready, Start, Leave: {92 + i (b + 10), 456, b, 54}, b = min(220, (min(W - 128, 1040) - 86) / 4).
-std::vector<UiRow> onlineLobbyLayout(int width);
-// Rows {x, 150 + 50 i, w, 50} with w = min(W - 88, 760), x = W/2 - w/2.
-std::vector<UiRow> accountLayout(int width);
+std::vector<UiRow> onlineLobbyLayout(int width, int height);
+// The lobby's framed panel: from under the header to above the footer.
+Rectangle onlineLobbyPanel(int width, int height);
+// Rows {x, 150 + 50 i, w, 50} with w = min(W - 88, 760), x = W/2 - w/2; below
+// 700 px high they are 44 apart.
+std::vector<UiRow> accountLayout(int width, int height);
+// Top of the two notes under the account rows (the second is 34 px lower).
+float accountNotesTop(int height);
 
 // The port after one step, kept in 1024..65535.
 int steppedNetworkPort(int port, int step);

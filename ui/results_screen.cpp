@@ -24,6 +24,20 @@ constexpr GradeBound kGrades[] = {
 // The judgement counts end 294 px below the panel top; the summary line
 // under them keeps clear of their numbers on short panels.
 constexpr float kCountsBottom = 294;
+constexpr float kCompactBelow = 640;
+
+// The rows of a side panel, from its top.
+struct PanelRows {
+    float percentY;
+    float percentSize;
+    float wifeY;
+    float cellsY;
+    float ruleY;
+    float countsY;
+    float countsBottom;
+};
+constexpr PanelRows kPanelRows{44, 34, 84, 124, 200, 218, kCountsBottom};
+constexpr PanelRows kCompactPanelRows{30, 28, 60, 84, 140, 150, 208};
 
 struct JudgementCell {
     Judgement judgement;
@@ -135,12 +149,31 @@ std::string resultsButtonLabel(const Match& match, int row) {
     return match.setComplete ? "New Set" : "Next Round";
 }
 
-Rectangle resultsMainBox(int width, int height) {
+ResultsGeometry resultsGeometry(int width, int height) {
     const float W = static_cast<float>(width);
     const float H = static_cast<float>(height);
     const float w = std::min(W - 88, 1120.0f);
-    return {W / 2 - w / 2, 126, w, std::clamp(H - 250, 420.0f, 640.0f)};
+    ResultsGeometry g;
+    g.compact = H < kCompactBelow;
+    if (!g.compact) {
+        g.box = {W / 2 - w / 2, 126, w, std::clamp(H - 250, 420.0f, 640.0f)};
+        g.panelHeight = g.box.height - 164;
+        return g;
+    }
+    g.box = {W / 2 - w / 2, 126, w, std::clamp(H - 238, 320.0f, 420.0f)};
+    g.bannerY = 136;
+    g.bannerSize = 30;
+    g.chartY = 174;
+    g.battleY = 196;
+    g.gradeLabelY = 136;
+    g.gradeCentreY = 172;
+    g.gradePercentY = 194;
+    g.panelTop = 222;
+    g.panelHeight = g.box.y + g.box.height - 12 - g.panelTop;
+    return g;
 }
+
+Rectangle resultsMainBox(int width, int height) { return resultsGeometry(width, height).box; }
 
 int resultsGradeFontSize(std::string_view grade) {
     return MeasureText(std::string(grade).c_str(), 48) > 164 ? 35 : 48;
@@ -158,13 +191,14 @@ void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiP
 }
 
 void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Rectangle rect, bool highlighted,
-                           const UiPalette& p) {
+                           const UiPalette& p, bool compact) {
     const float px = rect.x, py = rect.y, pw = rect.width;
+    const PanelRows& r = compact ? kCompactPanelRows : kPanelRows;
     drawTextAt(title, px, py, 22, p.text);
     drawTextAt(highlighted ? "Winner" : "Result", px + pw - 92, py + 4, 15, highlighted ? p.accentAlt : p.textDim);
     const std::string percent = resultPercentText(player.accuracy());
-    drawTextAt(percent, px, py + 44, 34, highlighted ? p.accentAlt : p.text);
-    drawTextAt("Wife Score", px, py + 84, 15, p.textDim);
+    drawTextAt(percent, px, py + r.percentY, r.percentSize, highlighted ? p.accentAlt : p.text);
+    drawTextAt("Wife Score", px, py + r.wifeY, 15, p.textDim);
     const int hits = player.marvelousCount + player.perfectCount + player.greatCount + player.goodCount +
                      player.badCount;
     struct Cell {
@@ -181,21 +215,22 @@ void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Re
     };
     const float d = pw / 5;
     for (int i = 0; i < 5; ++i)
-        drawLabelValue({px + static_cast<float>(i) * d, py + 124, d - 14, 58}, cells[i].label, cells[i].value,
+        drawLabelValue({px + static_cast<float>(i) * d, py + r.cellsY, d - 14, 58}, cells[i].label, cells[i].value,
                        cells[i].color, p);
-    DrawLineEx({px, py + 200}, {px + pw, py + 200}, 1, withAlphaByte(p.text, 51));
-    drawJudgementCountsRow(player, {px, py + 218, pw, 76}, p);
+    DrawLineEx({px, py + r.ruleY}, {px + pw, py + r.ruleY}, 1, withAlphaByte(p.text, 51));
+    drawJudgementCountsRow(player, {px, py + r.countsY, pw, r.countsBottom - r.countsY}, p);
     const std::string summary = std::to_string(player.totalJudgements()) + " judgements / " +
                                 std::to_string(player.landedJunk()) + " junk left";
-    const Vector2 at = resultSummaryPosition(rect, static_cast<float>(MeasureText(summary.c_str(), 15)));
+    const Vector2 at = resultSummaryPosition(rect, static_cast<float>(MeasureText(summary.c_str(), 15)), compact);
     drawTextAt(summary, at.x, at.y, 15, p.textDim);
 }
 
-Vector2 resultSummaryPosition(Rectangle panel, float textWidth) {
+Vector2 resultSummaryPosition(Rectangle panel, float textWidth, bool compact) {
+    const PanelRows& r = compact ? kCompactPanelRows : kPanelRows;
     // A panel shorter than the counts has no room under them (the status line
     // follows below the box): the line moves up, right of "Wife Score".
-    if (panel.height < kCountsBottom) return {panel.x + panel.width - textWidth, panel.y + 84};
-    return {panel.x, std::max(panel.y + panel.height - 28, panel.y + kCountsBottom + 8)};
+    if (panel.height < r.countsBottom) return {panel.x + panel.width - textWidth, panel.y + r.wifeY};
+    return {panel.x, std::max(panel.y + panel.height - 28, panel.y + r.countsBottom + 8)};
 }
 
 Rectangle resultsStatusRect(int width, int height) {
@@ -216,34 +251,38 @@ void drawResultsScreen(const Settings& settings, const Match& match, const std::
     // The status line is shown once, above the buttons: the backdrop's own
     // footer line would run under the button row.
     drawBackdrop(settings, std::string("Results - ") + gameModeName(match.mode), "");
-    const Rectangle box = resultsMainBox(W, H);
-    const float x = box.x, w = box.width, h = box.height;
+    const ResultsGeometry g = resultsGeometry(W, H);
+    const Rectangle box = g.box;
+    const float x = box.x, w = box.width;
     drawPanel(box, withAlphaByte(p.panel, 244), withAlphaByte(p.text, 63));
     const bool p1Won = match.roundWinner == 1;
-    drawTextAt(resultBannerText(match), x + 28, 150, 34, p1Won ? p.accentAlt : p.danger);
-    drawTextAt(fitText(resultsChartLine(song, match), 18, w - 260), x + 30, 198, 18, p.textDim);
-    if (isBattle(match)) drawTextAt(fitText(battleStatusLine(match), 16, w - 280), x + 30, 224, 16, p.accent);
+    drawTextAt(resultBannerText(match), x + 28, g.bannerY, static_cast<float>(g.bannerSize),
+               p1Won ? p.accentAlt : p.danger);
+    drawTextAt(fitText(resultsChartLine(song, match), 18, w - 260), x + 30, g.chartY, 18, p.textDim);
+    if (isBattle(match)) drawTextAt(fitText(battleStatusLine(match), 16, w - 280), x + 30, g.battleY, 16, p.accent);
 
     const float gx = x + w - 206;
     const PlayerState& one = match.players[0];
-    drawTextAt("Final Grade", gx, 150, 14, p.textDim);
+    drawTextAt("Final Grade", gx, g.gradeLabelY, 14, p.textDim);
     const std::string grade = gradeText(one);
     const int gradeSize = resultsGradeFontSize(grade);
     const float gradeWidth = static_cast<float>(MeasureText(grade.c_str(), gradeSize));
     DrawText(grade.c_str(), static_cast<int>(gx + 82 - gradeWidth / 2),
-             static_cast<int>(195 - static_cast<float>(gradeSize) / 2), gradeSize, p1Won ? p.accent : p.text);
-    drawTextCentered(resultPercentText(one.accuracy()), {gx, 218, 164, 20}, 15, p.accentAlt);
+             static_cast<int>(g.gradeCentreY - static_cast<float>(gradeSize) / 2), gradeSize,
+             p1Won ? p.accent : p.text);
+    drawTextCentered(resultPercentText(one.accuracy()), {gx, g.gradePercentY, 164, 20}, 15, p.accentAlt);
 
-    const float panelHeight = h - 164;
+    const float top = g.panelTop;
+    const float panelHeight = g.panelHeight;
     if (isBattle(match)) {
         const float pw = (w - 60 - 34) / 2;
-        drawPlayerResultPanel(one, "Player 1", {x + 30, 258, pw, panelHeight}, p1Won, p);
+        drawPlayerResultPanel(one, "Player 1", {x + 30, top, pw, panelHeight}, p1Won, p, g.compact);
         const float divider = x + 30 + pw + 17;
-        DrawLineEx({divider, 258}, {divider, 258 + panelHeight - 10}, 1, withAlphaByte(p.text, 45));
+        DrawLineEx({divider, top}, {divider, top + panelHeight - 10}, 1, withAlphaByte(p.text, 45));
         drawPlayerResultPanel(match.players[1], match.mode == MatchMode::BotBattle ? "Bot" : "Player 2",
-                              {x + 30 + pw + 34, 258, pw, panelHeight}, !p1Won, p);
+                              {x + 30 + pw + 34, top, pw, panelHeight}, !p1Won, p, g.compact);
     } else {
-        drawPlayerResultPanel(one, "Player", {x + 30, 258, w - 60, panelHeight}, p1Won, p);
+        drawPlayerResultPanel(one, "Player", {x + 30, top, w - 60, panelHeight}, p1Won, p, g.compact);
     }
 
     if (!statusLine.empty())

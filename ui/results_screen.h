@@ -38,7 +38,26 @@ std::vector<UiRow> resultsLayoutFor(int width, int height);
 std::vector<UiRow> resultsLayout();
 std::string resultsButtonLabel(const Match& match, int row);
 // The main box: min(W - 88, 1120) wide, clamp(H - 250, 420, 640) high, top 126.
+// Below 640 px of window height the screen is compact: the header lines sit
+// closer, the panels start at 222 and pack their rows, and the box is
+// clamp(H - 238, 320, 420) high, so it ends above the status line.
 Rectangle resultsMainBox(int width, int height);
+
+// Where the header lines and the side panels go.
+struct ResultsGeometry {
+    bool compact = false;
+    Rectangle box{};
+    float bannerY = 150;
+    int bannerSize = 34;
+    float chartY = 198;
+    float battleY = 224;
+    float gradeLabelY = 150;
+    float gradeCentreY = 195;
+    float gradePercentY = 218;
+    float panelTop = 258;
+    float panelHeight = 0;
+};
+ResultsGeometry resultsGeometry(int width, int height);
 
 // The status line's box: 108 px above the bottom, pushed below the main box
 // on short windows (but kept above the buttons).
@@ -47,11 +66,12 @@ Rectangle resultsStatusRect(int width, int height);
 // 48, or 35 when the grade is wider than 164 px at 48.
 int resultsGradeFontSize(std::string_view grade);
 
+// A compact panel packs its rows: the counts end 208 px below its top instead of 294.
 void drawPlayerResultPanel(const PlayerState& player, std::string_view title, Rectangle rect, bool highlighted,
-                           const UiPalette& palette);
+                           const UiPalette& palette, bool compact = false);
 // Top-left of a panel's "N judgements / N junk left" line of that width: under
 // the counts, or right of "Wife Score" on a panel shorter than the counts.
-Vector2 resultSummaryPosition(Rectangle panel, float textWidth);
+Vector2 resultSummaryPosition(Rectangle panel, float textWidth, bool compact = false);
 void drawJudgementCountsRow(const PlayerState& player, Rectangle rect, const UiPalette& palette);
 void drawResultsScreen(const Settings& settings, const Match& match, const std::optional<SongRecord>& song,
                        int selectedRow, bool canContinue, std::string_view statusLine,

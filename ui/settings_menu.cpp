@@ -8,6 +8,7 @@
 #include "core/option_names.h"
 #include "ui/quick_mods.h"
 #include "ui/color_alpha.h"
+#include "ui/more_rows_hint.h"
 
 namespace kestrove {
 
@@ -159,6 +160,9 @@ std::string valueText(const Settings& settings, const RowEntry& entry) {
 
 constexpr float kTileStep = 64;
 constexpr float kRowStep = 36;
+constexpr float kRowsTop = 216;
+constexpr float kPanelTop = 122;
+constexpr float kHintHeight = 16;
 
 struct PanelBox {
     float x = 0;
@@ -170,7 +174,18 @@ PanelBox mainPanel(int width) {
     return {width / 2.0f - pw / 2.0f, pw};
 }
 
-int visibleRowCount(int height) { return std::max(1, (height - 230 - 104 - 14) / 36); }
+float panelBottom(int height) { return kPanelTop + std::max(0.0f, static_cast<float>(height - 230)); }
+
+// Rows end a hint's height (and a gap) above the panel's bottom, so the
+// more-below hint stays inside the frame.
+int visibleRowCount(int height) {
+    return std::max(1, static_cast<int>((panelBottom(height) - kRowsTop - kHintHeight - 8) / kRowStep));
+}
+
+// The six category tiles share the panel; a short window packs them closer.
+float tileStep(int height) {
+    return std::clamp((panelBottom(height) - 10 - 140) / kSettingsCategoryCount, 48.0f, kTileStep);
+}
 
 }  // namespace
 
@@ -220,19 +235,36 @@ std::vector<UiRow> settingsMenuLayoutFor(int width, int height, int category, in
     std::vector<UiRow> rows;
     if (!inCategory) {
         for (int i = 0; i < kSettingsCategoryCount; ++i) {
-            rows.push_back({panel.x + 18, 140 + kTileStep * i, std::max(0.0f, panel.width - 36), kTileStep, i});
+            const float step = tileStep(height);
+            rows.push_back({panel.x + 18, 140 + step * i, std::max(0.0f, panel.width - 36), step, i});
         }
         return rows;
     }
-    const int count = static_cast<int>(settingsCategoryRows(std::clamp(category, 0, 5)).size());
-    const int visible = visibleRowCount(height);
-    const int selected = clampIndex(selectedRow, count);
-    const int first = std::clamp(selected - visible / 2, 0, std::max(0, count - visible));
-    for (int index = first; index < count && index - first < visible; ++index) {
-        const float k = static_cast<float>(index - first);
-        rows.push_back({panel.x + 22, 216 + kRowStep * k, std::max(0.0f, panel.width - 44), kRowStep, index});
+    const SettingsRowWindow window = settingsRowWindowFor(width, height, category, selectedRow);
+    for (int index = window.first; index < window.count && index - window.first < window.visible; ++index) {
+        const float k = static_cast<float>(index - window.first);
+        rows.push_back({panel.x + 22, kRowsTop + kRowStep * k, std::max(0.0f, panel.width - 44), kRowStep, index});
     }
     return rows;
+}
+
+SettingsRowWindow settingsRowWindowFor(int width, int height, int category, int selectedRow) {
+    const PanelBox panel = mainPanel(width);
+    SettingsRowWindow w;
+    w.count = static_cast<int>(settingsCategoryRows(std::clamp(category, 0, kSettingsCategoryCount - 1)).size());
+    w.visible = std::min(visibleRowCount(height), std::max(w.count, 1));
+    const int selected = clampIndex(selectedRow, w.count);
+    w.first = std::clamp(selected - w.visible / 2, 0, std::max(0, w.count - w.visible));
+    w.hiddenAbove = w.first;
+    w.hiddenBelow = std::max(0, w.count - w.first - w.visible);
+    const float hintWidth = std::max(0.0f, panel.width - 44);
+    if (w.hiddenAbove > 0) w.aboveHint = {panel.x + 22, kRowsTop - kHintHeight - 3, hintWidth, kHintHeight};
+    if (w.hiddenBelow > 0) {
+        w.belowHint = {panel.x + 22, kRowsTop + kRowStep * static_cast<float>(w.visible) + 2, hintWidth, kHintHeight};
+    }
+    w.panel = {panel.x, kPanelTop, panel.width, panelBottom(height) - kPanelTop};
+    w.help = {panel.x, panelBottom(height) + 8, std::max(0.0f, static_cast<float>(width) - panel.x - 8), 18};
+    return w;
 }
 
 std::vector<UiRow> settingsMenuLayout(int category, int selectedRow, bool inCategory) {
@@ -248,8 +280,8 @@ void drawSettingsMenuScreen(const Settings& settings, int category, int selected
     const std::string name = settingsCategoryName(category);
     drawBackdrop(settings, inCategory ? "Settings / " + name : "Settings", statusLine);
     const PanelBox panel = mainPanel(W);
-    drawPanel({panel.x, 122, panel.width, static_cast<float>(H - 230)}, withAlpha255(p.panel, 244),
-              withAlpha255(p.text, 61));
+    const SettingsRowWindow window = settingsRowWindowFor(W, H, category, selectedRow);
+    drawPanel(window.panel, withAlpha255(p.panel, 244), withAlpha255(p.text, 61));
 
     auto drawTile = [&](const UiRow& row, float drawnHeight, bool selected, float barHeight) {
         const Rectangle rect{row.x, row.y, row.width, drawnHeight};
@@ -263,7 +295,7 @@ void drawSettingsMenuScreen(const Settings& settings, int category, int selected
     const float textWidth = panel.width - 44 - 40;
     if (!inCategory) {
         for (const UiRow& tile : settingsMenuLayoutFor(W, H, category, selectedRow, false)) {
-            drawTile(tile, 54, tile.index == category, 38);
+            drawTile(tile, std::min(54.0f, tile.height - 6), tile.index == category, 38);
             drawTextAt(fitText(settingsCategoryName(tile.index), 20, textWidth), tile.x + 24, tile.y + 8, 20, p.text);
             drawTextAt(fitText(settingsCategoryHelp(tile.index), 15, textWidth), tile.x + 24, tile.y + 32, 15,
                        p.textDim);
@@ -278,11 +310,12 @@ void drawSettingsMenuScreen(const Settings& settings, int category, int selected
             const std::string text = settingsRowText(settings, ids[static_cast<size_t>(row.index)]);
             drawTextAt(fitText(text, 18, row.width - 30), row.x + 22, row.y + 5, 18, p.text);
         }
+        drawMoreRowsHint(window.aboveHint, window.hiddenAbove, true, 14, p.accentAlt);
+        drawMoreRowsHint(window.belowHint, window.hiddenBelow, false, 14, p.accentAlt);
     }
     const char* hint = inCategory ? "Click a row to adjust. Left/right also works. Esc returns to categories."
                                   : "Choose a submenu. Click or Enter opens it.";
-    drawTextAt(fitText(hint, 18, static_cast<float>(W) - panel.x - 8), panel.x, static_cast<float>(H - 82), 18,
-               p.textDim);
+    drawTextAt(fitText(hint, 16, window.help.width), window.help.x, window.help.y, 16, p.textDim);
 }
 
 }  // namespace kestrove

@@ -56,6 +56,22 @@ std::string settingsRowText(const Settings& settings, int rowId);
 // category) or the visible rows of the open category (index = position in the
 // category's list). Category and row are clamped first.
 std::vector<UiRow> settingsMenuLayoutFor(int width, int height, int category, int selectedRow, bool inCategory);
+
+// Which rows of the open category a window shows: the window follows the
+// selection; the hints above and below say how many rows lie out of view
+// (0 when none, and then their rectangle is not drawn).
+struct SettingsRowWindow {
+    int first = 0;
+    int visible = 1;
+    int count = 0;
+    int hiddenAbove = 0;
+    int hiddenBelow = 0;
+    Rectangle aboveHint{};
+    Rectangle belowHint{};
+    Rectangle panel{};  // the framed panel every row and hint stays inside
+    Rectangle help{};   // the one-line key help under the panel, clear of the footer
+};
+SettingsRowWindow settingsRowWindowFor(int width, int height, int category, int selectedRow);
 std::vector<UiRow> settingsMenuLayout(int category, int selectedRow, bool inCategory);  // current window
 
 void drawSettingsMenuScreen(const Settings& settings, int category, int selectedRow, bool inCategory,

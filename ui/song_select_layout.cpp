@@ -8,10 +8,52 @@ namespace {
 
 constexpr float kRowStep = 66;
 constexpr float kCompactBelow = 760;
+constexpr float kCompactModsTop = 120;
+constexpr float kCompactCellsTop = 26;
+constexpr float kCompactCellStep = 32;
+constexpr float kCompactCellHeight = 28;
+constexpr int kCompactChipsLabelSize = 16;
+constexpr float kColumnGap = 16;
 
 bool isCompact(const Rectangle& detail) { return detail.height < kCompactBelow; }
 
-float chipsTop(const Rectangle& detail) { return detail.y + (isCompact(detail) ? 316.0f : 380.0f); }
+Rectangle modsPanelOf(const Rectangle& d) {
+    const bool compact = isCompact(d);
+    const float height = compact ? kCompactCellsTop + 2 * kCompactCellStep + kCompactCellHeight + 6 : 152.0f;
+    return {d.x + 30, d.y + (compact ? kCompactModsTop : 184.0f), std::max(d.width - 60, 0.0f), height};
+}
+
+// Where the chips go: two lines under their label, or on a compact panel one
+// line with the label at its left.
+struct ChipsArea {
+    Vector2 label{};
+    float x0 = 0;
+    float y0 = 0;
+    float right = 0;
+    float bottom = 0;
+    float chipHeight = 34;
+};
+
+ChipsArea chipsAreaOf(const Rectangle& d) {
+    const Rectangle mods = modsPanelOf(d);
+    ChipsArea a;
+    a.right = d.x + d.width - 28;
+    if (isCompact(d)) {
+        a.y0 = mods.y + mods.height + 8;
+        a.chipHeight = 30;
+        a.label = {d.x + 30, a.y0 + 7};
+        a.x0 = d.x + 30 + static_cast<float>(MeasureText("Difficulties", kCompactChipsLabelSize)) + 14;
+        a.bottom = std::min(a.y0 + a.chipHeight, d.y + d.height - 10);
+    } else {
+        a.y0 = d.y + 380;
+        a.label = {d.x + 30, mods.y + mods.height + 16};
+        a.x0 = d.x + 30;
+        a.bottom = std::min(a.y0 + 74, d.y + d.height - 10);
+    }
+    return a;
+}
+
+float bottomOf(const Rectangle& r) { return r.y + r.height; }
 
 }  // namespace
 
@@ -33,37 +75,78 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
     SongSelectDetailLayout out;
     out.compact = isCompact(d);
     out.modsPanel = songSelectModsPanelRect(layout);
-    // The hero ends above the mods panel so its bar does not run behind it.
-    out.hero = {d.x, d.y, d.width, std::min({0.34f * d.height, 190.0f, out.modsPanel.y - d.y - 6})};
     if (out.compact) {
-        out.titleY = d.y + 18;
-        out.titleSize = 30;
-        out.artistY = d.y + 56;
+        out.titleY = d.y + 14;
+        out.titleSize = 28;
+        out.artistY = d.y + 48;
         out.artistSize = 18;
-        out.formatY = d.y + 24;
-        out.pillsY = d.y + 88;
-        out.pillHeight = 30;
-        out.lowerLineStep = 24;
+        out.formatY = d.y + 20;
+        out.pillsY = d.y + 74;
+        out.pillHeight = 28;
+        out.lowerLineStep = 20;
+        out.lowerFirstLine = 24;
+        out.lowerHeadingSize = 18;
     } else {
         out.titleY = d.y + 28;
         out.artistY = d.y + 78;
         out.formatY = d.y + 34;
         out.pillsY = d.y + 128;
     }
-    out.chipsLabelY = out.modsPanel.y + out.modsPanel.height + (out.compact ? 8.0f : 16.0f);
-    // Two chip lines (34 px, 40 apart) and a 10-px gap come before the lower columns.
-    const float lowerWithChips = chipsTop(d) + 84;
-    const float lowerWithoutChips = out.modsPanel.y + out.modsPanel.height + 4;
-    out.lowerY = settings.songSelectDifficultyChips ? lowerWithChips : lowerWithoutChips;
+    // The hero ends clear below the pills and above the mods panel, so its bar
+    // runs neither under the pills nor behind the panel.
+    const float heroBottom = std::max(out.pillsY + out.pillHeight + 10, std::min(d.y + 190, out.modsPanel.y - 6));
+    out.hero = {d.x, d.y, d.width, std::min({0.34f * d.height, heroBottom - d.y, out.modsPanel.y - d.y - 6})};
+    const ChipsArea chips = chipsAreaOf(d);
+    out.chipsLabelY = chips.label.y;
+    const float modsBottom = bottomOf(out.modsPanel);
+    out.lowerY = settings.songSelectDifficultyChips ? chips.y0 + (out.compact ? chips.chipHeight + 10 : 84.0f)
+                                                    : modsBottom + (out.compact ? 8.0f : 4.0f);
     out.contentBottom = d.y + d.height - 10;
 
-    out.miniMap = {d.x + 30, d.y + d.height - 104, std::max(d.width - 60, 0.0f), 58};
-    float above = settings.songSelectDifficultyChips ? lowerWithChips - 10 : lowerWithoutChips;
-    if (settings.songSelectLeaderboard) {
-        above = std::max(above, out.lowerY + 170 + 26 * 2 + 16);
+    // Block heights from their line metrics: three lines under each board's
+    // heading, four lines and the match summary in the replay block.
+    const float x = d.x + 30;
+    const float inner = std::max(d.width - 60, 0.0f);
+    const float step = out.lowerLineStep;
+    const float first = out.lowerFirstLine;
+    const float localHeight = first + 2 * step + 17;
+    const float onlineHeight = (out.compact ? first : 38.0f) + 2 * (out.compact ? step : step - 2) + 16;
+    const float replayStep = out.compact ? 20.0f : 30.0f;
+    const float replayHeight = first + 4 * replayStep - 4 + 15;
+    const bool threeColumns = out.compact && inner >= 500;
+    float mapHeight = out.compact ? 46.0f : 58.0f;
+    if (threeColumns) {
+        const float cw = (inner - 2 * kColumnGap) / 3;
+        out.localBoard = {x, out.lowerY, cw, localHeight};
+        out.onlineBoard = {x + cw + kColumnGap, out.lowerY, cw, onlineHeight};
+        out.replayPanel = {x + 2 * (cw + kColumnGap), out.lowerY, cw, replayHeight};
+        out.miniMap = {x, out.contentBottom - mapHeight, 2 * cw + kColumnGap, mapHeight};
+    } else {
+        const float cw = 0.48f * d.width;
+        const float rx = d.x + 0.54f * d.width;
+        // On a narrow panel the left column stops short of the replay column.
+        const float leftWidth = std::max(std::min(cw - 10, rx - 12 - x), 0.0f);
+        out.localBoard = {x, out.lowerY, leftWidth, localHeight};
+        const float onlineY = out.compact ? bottomOf(out.localBoard) + 10 : out.lowerY + 132;
+        out.onlineBoard = {x, onlineY, leftWidth, onlineHeight};
+        out.replayPanel = {rx, out.lowerY, std::max(std::min(cw - 12, d.x + d.width - 20 - rx), 0.0f), replayHeight};
+        out.miniMap = {x, out.compact ? out.contentBottom - mapHeight : d.y + d.height - 104, inner, mapHeight};
     }
-    if (settings.songSelectReplayPanel) above = std::max(above, out.lowerY + 156 + 15);
-    out.miniMapShown = settings.songSelectMiniMap && out.miniMap.y >= above + 8 && out.miniMap.width > 0;
+    out.localShown = settings.songSelectLeaderboard && bottomOf(out.localBoard) <= out.contentBottom;
+    out.onlineShown = out.localShown && bottomOf(out.onlineBoard) <= out.contentBottom;
+    out.replayShown = settings.songSelectReplayPanel && out.lowerY + first + 18 <= out.contentBottom;
+    if (out.replayShown) out.replayPanel.height = std::min(replayHeight, out.contentBottom - out.lowerY);
+
+    float above = settings.songSelectDifficultyChips ? chips.bottom : modsBottom;
+    auto keepClear = [&](bool shown, const Rectangle& block) {
+        if (shown && block.x < out.miniMap.x + out.miniMap.width && block.x + block.width > out.miniMap.x) {
+            above = std::max(above, bottomOf(block));
+        }
+    };
+    keepClear(out.localShown, out.localBoard);
+    keepClear(out.onlineShown, out.onlineBoard);
+    keepClear(out.replayShown, out.replayPanel);
+    out.miniMapShown = settings.songSelectMiniMap && out.miniMap.y >= above + 6 && out.miniMap.width > 0;
     return out;
 }
 
@@ -99,22 +182,25 @@ Rectangle songSelectTileRect(const SongSelectLayout& layout, int k, bool selecte
     return {list.x + indent, list.y + kRowStep + kRowStep * static_cast<float>(k), list.width - indent, 56};
 }
 
-Rectangle songSelectModsPanelRect(const SongSelectLayout& layout) {
-    const Rectangle& d = layout.detailPanel;
-    return {d.x + 30, d.y + (isCompact(d) ? 128.0f : 184.0f), std::max(d.width - 60, 0.0f), 152};
-}
+Rectangle songSelectModsPanelRect(const SongSelectLayout& layout) { return modsPanelOf(layout.detailPanel); }
 
 std::vector<UiRow> songSelectModsLayout(const SongSelectLayout& layout) {
     const Rectangle& d = layout.detailPanel;
     const Rectangle panel = songSelectModsPanelRect(layout);
     const float cellWidth = std::max((d.width - 84) / 4, 0.0f);
+    const bool compact = isCompact(d);
+    const float top = compact ? kCompactCellsTop : 32.0f;
+    const float step = compact ? kCompactCellStep : 40.0f;
+    const float height = compact ? kCompactCellHeight : 32.0f;
     std::vector<UiRow> cells;
     for (int i = 0; i < 11; ++i) {
         cells.push_back({d.x + 30 + static_cast<float>(i % 4) * (cellWidth + 8),
-                         panel.y + 32 + static_cast<float>(i / 4) * 40, cellWidth, 32, i});
+                         panel.y + top + static_cast<float>(i / 4) * step, cellWidth, height, i});
     }
     return cells;
 }
+
+Vector2 difficultyChipsLabelAt(const SongSelectLayout& layout) { return chipsAreaOf(layout.detailPanel).label; }
 
 std::string difficultyChipLabel(const SongRecord& chart) {
     return fitText(chart.difficulty + " " + std::to_string(chart.meter), 15, 130);
@@ -124,10 +210,11 @@ std::vector<UiRow> difficultyChipLayout(const SongSelectLayout& layout, const Ch
                                         int32_t chartIndex, const SongSelectCache& cache) {
     const Rectangle& d = layout.detailPanel;
     const std::vector<int32_t> difficulties = songCharts(library, chartIndex, cache);
-    const float x0 = d.x + 30;
-    const float y0 = chipsTop(d);
-    const float right = d.x + d.width - 28;
-    const float bottom = std::min(y0 + 74, d.y + d.height - 10);
+    const ChipsArea area = chipsAreaOf(d);
+    const float x0 = area.x0;
+    const float y0 = area.y0;
+    const float right = area.right;
+    const float bottom = area.bottom;
     std::vector<UiRow> chips;
     float x = x0;
     float y = y0;
@@ -141,8 +228,8 @@ std::vector<UiRow> difficultyChipLayout(const SongSelectLayout& layout, const Ch
             x = x0;
             y += 40;
         }
-        if (y + 34 > bottom) break;
-        chips.push_back({x, y, width, 34, static_cast<int>(k)});
+        if (y + area.chipHeight > bottom) break;
+        chips.push_back({x, y, width, area.chipHeight, static_cast<int>(k)});
         x += width + 10;
     }
     return chips;

@@ -30,8 +30,11 @@ struct SongSelectLayout {
 SongSelectLayout songSelectLayout(float width, float height);
 
 // Positions inside the detail panel. Below 760 px of panel height the header
-// and mods move up and lines sit closer ("compact"); text never runs past
-// `contentBottom`, and the fingerprint strip shows only where it overlaps nothing.
+// and mods move up, lines sit closer and, on a panel wide enough, the local
+// leaderboard, online leaderboard and replay stand side by side ("compact").
+// Each lower block is shown only where it fits whole above `contentBottom`
+// (the replay block only needs its first line there: later lines are cut);
+// no block overlaps another or the fingerprint strip.
 struct SongSelectDetailLayout {
     bool compact = false;
     Rectangle hero{};
@@ -44,9 +47,17 @@ struct SongSelectDetailLayout {
     float pillHeight = 32;
     Rectangle modsPanel{};
     float chipsLabelY = 0;
-    float lowerY = 0;         // top of the leaderboard and replay columns
-    float lowerLineStep = 28; // local leaderboard line step (the online one is 2 px less)
+    float lowerY = 0;          // top of the leaderboard and replay columns
+    float lowerLineStep = 28;  // line step of the lower blocks (the online board's is 2 px less when not compact)
+    float lowerFirstLine = 40; // from a block's heading to its first line
+    int lowerHeadingSize = 22;
     float contentBottom = 0;
+    Rectangle localBoard{};
+    Rectangle onlineBoard{};
+    Rectangle replayPanel{};
+    bool localShown = false;
+    bool onlineShown = false;
+    bool replayShown = false;
     Rectangle miniMap{};
     bool miniMapShown = false;
 };
@@ -68,9 +79,12 @@ Rectangle songSelectTileRect(const SongSelectLayout& layout, int k, bool selecte
 Rectangle songSelectModsPanelRect(const SongSelectLayout& layout);
 std::vector<UiRow> songSelectModsLayout(const SongSelectLayout& layout);
 
+// Where the "Difficulties" label stands: above the chips, or on a compact
+// panel at the left of their single line.
+Vector2 difficultyChipsLabelAt(const SongSelectLayout& layout);
 // The chip label of one difficulty: "Hard 12", fitted to 130 px at size 15.
 std::string difficultyChipLabel(const SongRecord& chart);
-// One chip per difficulty of the chart's song that fits in two lines
+// One chip per difficulty of the chart's song that fits in two lines (one on a compact panel)
 // (index = position in its difficulty list); none for a chart outside the library.
 std::vector<UiRow> difficultyChipLayout(const SongSelectLayout& layout, const ChartLibrary& library,
                                         int32_t chartIndex, const SongSelectCache& cache);

@@ -106,17 +106,28 @@ void drawSongTiles(const SongSelectView& v, const SongSelectLayout& layout, cons
     }
 }
 
+// Text over a loaded banner sits on a dark shade, so a light image never swallows it.
+void shadedText(std::string_view text, float x, float y, int size, Color color, bool shade, const UiPalette& p) {
+    if (shade && !text.empty()) {
+        const float width = static_cast<float>(MeasureText(std::string(text).c_str(), size));
+        DrawRectangleRounded({x - 8, y - 4, width + 16, static_cast<float>(size) + 8}, 0.3f, 6,
+                             colorWithAlpha(p.background, 0.86f));
+    }
+    drawTextAt(text, x, y, static_cast<float>(size), color);
+}
+
 void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, const SongSelectDetailLayout& dl,
                       const SongRecord& chart, Color tint1, const UiPalette& p) {
     const Rectangle& d = layout.detailPanel;
+    const bool shade = v.background && v.background->id != 0;
     // The format sits at the top right; the title leaves it room.
     const float formatWidth = std::min(170.0f, std::max(0.3f * (d.width - 60), 0.0f));
-    drawTextAt(fitText(chart.title, dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY,
-               static_cast<float>(dl.titleSize), p.text);
+    shadedText(fitText(chart.title, dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY, dl.titleSize,
+               p.text, shade, p);
     const std::string artist = chart.artist.empty() ? std::string("Unknown artist") : chart.artist;
-    drawTextAt(fitText(artist, dl.artistSize, d.width - 60), d.x + 32, dl.artistY, static_cast<float>(dl.artistSize),
-               p.textDim);
-    drawTextAt(fitText(chart.format, 17, formatWidth), d.x + d.width - 20 - formatWidth, dl.formatY, 17, p.accentAlt);
+    shadedText(fitText(artist, dl.artistSize, d.width - 60), d.x + 32, dl.artistY, dl.artistSize, p.textDim, shade, p);
+    shadedText(fitText(chart.format, 17, formatWidth), d.x + d.width - 20 - formatWidth, dl.formatY, 17, p.accentAlt,
+               shade, p);
 
     const std::string pills[] = {chart.difficulty, "Level " + std::to_string(chart.meter), bpmText(chart),
                                  gameModeName(v.playMode)};
@@ -125,7 +136,7 @@ void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, c
         const float width = static_cast<float>(MeasureText(text.c_str(), 17) + 26);
         if (x + width > d.x + d.width - 26) break;
         const Rectangle pill{x, dl.pillsY, width, dl.pillHeight};
-        drawPanel(pill, colorWithAlpha(p.panel, 0.72f), colorWithAlpha(tint1, 0.42f));
+        drawPanel(pill, colorWithAlpha(p.panel, shade ? 0.9f : 0.72f), colorWithAlpha(tint1, 0.42f));
         drawTextCentered(text, pill, 17, p.text);
         x += width + 10;
     }
@@ -137,15 +148,16 @@ void drawQuickMods(const SongSelectView& v, const SongSelectLayout& layout, cons
     const float a = v.quickModsFocused ? 0.84f : 0.58f;
     drawPanel(r, withAlpha255(p.panel, static_cast<unsigned char>(a * 255)),
               v.quickModsFocused ? colorWithAlpha(p.accentAlt, 0.72f) : colorWithAlpha(tint1, 0.3f));
-    drawTextAt("Mods", r.x + 12, r.y + 8, 16, v.quickModsFocused ? p.accentAlt : p.text);
+    const float labelY = dl.compact ? r.y + 6 : r.y + 8;
+    drawTextAt("Mods", r.x + 12, labelY, dl.compact ? 15.0f : 16.0f, v.quickModsFocused ? p.accentAlt : p.text);
     // The hint goes only where it leaves the label its room.
-    if (r.width >= 238 + 80) drawTextAt("M focuses / left-right adjusts", r.x + r.width - 238, r.y + 8, 14, p.textDim);
+    if (r.width >= 238 + 80) drawTextAt("M focuses / left-right adjusts", r.x + r.width - 238, labelY, 14, p.textDim);
     for (const UiRow& cell : songSelectModsLayout(layout)) {
         const Rectangle box = rowRect(cell);
         const bool focused = v.quickModsFocused && cell.index == v.quickModRow;
         if (focused) {
             drawPanel(box, withAlpha255(p.panelRaised, 249), p.accent);
-            DrawRectangleRounded({box.x + 5, box.y + 6, 4, 20}, 0.8f, 4, p.accent);
+            DrawRectangleRounded({box.x + 5, box.y + 6, 4, box.height - 12}, 0.8f, 4, p.accent);
         } else {
             drawPanel(box, withAlpha255(p.panelRaised, 137), withAlpha255(p.text, 35));
         }
@@ -153,7 +165,7 @@ void drawQuickMods(const SongSelectView& v, const SongSelectLayout& layout, cons
         // readable size: past that the end is cut instead.
         const std::string label = quickModCellText(v.settings, cell.index);
         const int size = std::max(11, fitFontSize(label, 14, static_cast<int>(box.width - 22)));
-        drawTextAt(fitText(label, size, box.width - 22), box.x + 13, box.y + 16 - static_cast<float>(size) / 2,
+        drawTextAt(fitText(label, size, box.width - 22), box.x + 13, box.y + box.height / 2 - static_cast<float>(size) / 2,
                    static_cast<float>(size), focused ? p.text : withAlpha255(p.text, 209));
     }
 }
@@ -162,7 +174,8 @@ void drawDifficultyChips(const SongSelectView& v, const SongSelectLayout& layout
                          int32_t chartIndex, const UiPalette& p) {
     const Rectangle& d = layout.detailPanel;
     const DetailText text{dl.contentBottom};
-    text.line("Difficulties", d.x + 30, dl.chipsLabelY, 18, p.text);
+    const Vector2 label = difficultyChipsLabelAt(layout);
+    text.line("Difficulties", label.x, label.y, dl.compact ? 16 : 18, p.text);
     const std::vector<int32_t> difficulties = songCharts(v.library, chartIndex, v.cache);
     const std::vector<UiRow> chips = difficultyChipLayout(layout, v.library, chartIndex, v.cache);
     const int sd = clampIndex(v.selectedDifficulty, static_cast<int>(difficulties.size()));
@@ -181,63 +194,78 @@ void drawDifficultyChips(const SongSelectView& v, const SongSelectLayout& layout
         drawTextCentered(difficultyChipLabel(chart), box, 15, sel ? p.text : p.textDim);
     }
     if (chips.size() < difficulties.size()) {
-        text.line("+", d.x + d.width - 42, dl.chipsLabelY, 18, p.textDim);
+        // Right of the last chip on a compact panel's single line, else by the label.
+        const float plusX = dl.compact ? d.x + d.width - 24 : d.x + d.width - 42;
+        text.line("+", plusX, dl.compact ? label.y : dl.chipsLabelY, dl.compact ? 16 : 18, p.textDim);
     }
 }
 
-void drawLowerColumns(const SongSelectView& v, const SongSelectLayout& layout, const SongSelectDetailLayout& dl,
-                      const SongRecord& chart, const UiPalette& p) {
-    const Rectangle& d = layout.detailPanel;
+void drawLowerColumns(const SongSelectView& v, const SongSelectDetailLayout& dl, const SongRecord& chart,
+                      const UiPalette& p) {
     const DetailText text{dl.contentBottom};
-    const float y0 = dl.lowerY;
-    const float cw = 0.48f * d.width;
-    const float x = d.x + 30;
     const float step = dl.lowerLineStep;
-    const float first = dl.compact ? 32.0f : 40.0f;
-    if (v.settings.songSelectLeaderboard) {
-        text.line("Local leaderboard", x, y0, 22, p.text);
+    const float first = dl.lowerFirstLine;
+    const int heading = dl.lowerHeadingSize;
+    const int lineSize = dl.compact ? 15 : 17;
+    if (dl.localShown) {
+        const Rectangle& b = dl.localBoard;
+        text.line(fitText("Local leaderboard", heading, b.width), b.x, b.y, heading, p.text);
         const std::vector<ScoreRecord> scores = v.library.topScores(chart, 3);
-        if (scores.empty()) text.line("No scores yet.", x, y0 + first, 18, p.textDim);
+        if (scores.empty()) text.line(fitText("No scores yet.", lineSize, b.width), b.x, b.y + first, lineSize, p.textDim);
         for (size_t k = 0; k < scores.size(); ++k) {
             const ScoreRecord& s = scores[k];
             const std::string line = "#" + std::to_string(k + 1) + "  " + accuracyPercentText(s.score) + "  " +
                                      std::to_string(s.maxCombo) + "x  HP " + std::to_string(s.health);
-            text.line(fitText(line, 17, cw - 10), x, y0 + first + step * static_cast<float>(k), 17, p.text);
+            text.line(fitText(line, lineSize, b.width), b.x, b.y + first + step * static_cast<float>(k), lineSize, p.text);
         }
-        const float online = y0 + first + step * 3 + 8;
-        text.line("Online leaderboard", x, online, 22, p.accentAlt);
+    }
+    if (dl.onlineShown) {
+        const Rectangle& b = dl.onlineBoard;
+        text.line(fitText("Online leaderboard", heading, b.width), b.x, b.y, heading, p.accentAlt);
+        const float onlineFirst = dl.compact ? first : 38.0f;
+        const float onlineStep = dl.compact ? step : step - 2;
+        const int size = dl.compact ? 15 : 16;
         if (v.onlineLeaderboardLines) {
             const auto& lines = *v.onlineLeaderboardLines;
             for (size_t k = 0; k < lines.size() && k < 3; ++k) {
-                text.line(fitText(lines[k], 16, cw - 10), x, online + 38 + (step - 2) * static_cast<float>(k), 16,
-                          k == 0 ? p.accent : p.textDim);
+                text.line(fitText(lines[k], size, b.width), b.x, b.y + onlineFirst + onlineStep * static_cast<float>(k),
+                          size, k == 0 ? p.accent : p.textDim);
             }
         }
     }
-    if (v.settings.songSelectReplayPanel) {
-        const float rx = d.x + 0.54f * d.width;
-        const float rw = std::min(cw - 12, d.x + d.width - 20 - rx);
-        text.line("Replay", rx, y0, 22, p.text);
+    if (dl.replayShown) {
+        const Rectangle& b = dl.replayPanel;
+        const float rx = b.x;
+        const float rw = b.width;
+        const float y0 = b.y;
+        const DetailText replayText{std::min(dl.contentBottom, b.y + b.height)};
+        DrawTextEx(GetFontDefault(), fitText("Replay", heading, rw).c_str(), {rx, y0}, static_cast<float>(heading), 1,
+                   p.text);
         const std::optional<Replay> replay = v.replays.latestReplay(chart.id);
-        const float lineStep = dl.compact ? 26.0f : 30.0f;
+        const float lineStep = dl.compact ? 20.0f : 30.0f;
+        const int small = dl.compact ? 15 : 16;
         if (!replay) {
-            text.line("No saved replay yet.", rx, y0 + first, 18, p.textDim);
+            replayText.line(fitText("No saved replay yet.", dl.compact ? 15 : 18, rw), rx, y0 + first,
+                            dl.compact ? 15 : 18, p.textDim);
         } else {
-            text.line(fitText(accuracyPercentText(replay->score) + "  " + std::to_string(replay->maxCombo) + "x", 18, rw),
-                      rx, y0 + first, 18, p.accentAlt);
+            replayText.line(
+                fitText(accuracyPercentText(replay->score) + "  " + std::to_string(replay->maxCombo) + "x",
+                        dl.compact ? 16 : 18, rw),
+                rx, y0 + first, dl.compact ? 16 : 18, p.accentAlt);
             const std::string saved = replay->timestamp + "  /  " + std::to_string(v.replays.replayCount(chart.id)) +
                                       " saved";
-            text.line(fitText(saved, 17, rw), rx, y0 + first + lineStep, 17, p.textDim);
+            replayText.line(fitText(saved, lineSize, rw), rx, y0 + first + lineStep, lineSize, p.textDim);
             const int inputs = replay->inputCount > 0 ? replay->inputCount : static_cast<int>(replay->inputs.size());
             const std::string tag = replay->inputChecksum.empty() ? std::string("legacy") : replay->inputChecksum.substr(0, 8);
-            text.line(fitText("log " + std::to_string(inputs) + " inputs / " + tag, 16, rw), rx,
-                      y0 + first + 2 * lineStep, 16, p.textDim);
-            text.line(fitText(keyName(v.settings.keyFor(InputAction::ReplaySelected)) + " watches latest.", 17, rw), rx,
-                      y0 + first + 3 * lineStep - 4, 17, p.text);
+            replayText.line(fitText("log " + std::to_string(inputs) + " inputs / " + tag, small, rw), rx,
+                            y0 + first + 2 * lineStep, small, p.textDim);
+            replayText.line(fitText(keyName(v.settings.keyFor(InputAction::ReplaySelected)) + " watches latest.",
+                                    lineSize, rw),
+                            rx, y0 + first + 3 * lineStep - 4, lineSize, p.text);
         }
         if (const std::optional<MatchSummary> summary = v.replays.latestMatchSummary(chart.id)) {
-            text.line(fitText(formatMatchSummaryLine(*summary), 15, rw), rx, y0 + first + 4 * lineStep - 4, 15,
-                      p.accent);
+            replayText.line(fitText(formatMatchSummaryLine(*summary), 15, rw), rx, y0 + first + 4 * lineStep - 4, 15,
+                            p.accent);
         }
     }
 }
@@ -249,12 +277,16 @@ void drawMiniMap(const SongSelectDetailLayout& dl, const SongRecord& chart, Colo
     DrawRectangleLinesEx(b, 1, withAlpha255(tint1, 107));
     const uint32_t h = songDisplayHash(chart);
     // The dots keep to the band above the file name.
+    // A low strip packs the dots closer and the name smaller.
+    const bool low = b.height < 58;
     for (int i = 0; i < 24; ++i) {
         const Vector2 centre{b.x + 18 + static_cast<float>(i) * (b.width - 36) / 23,
-                             b.y + 9 + 7 * static_cast<float>((h >> (i % 12)) & 3)};
+                             b.y + (low ? 7.0f : 9.0f) + (low ? 5.0f : 7.0f) * static_cast<float>((h >> (i % 12)) & 3)};
         DrawCircleV(centre, i % 3 == 0 ? 4.5f : 3.0f, withAlpha255(i % 2 == 0 ? tint0 : tint1, 209));
     }
-    drawTextAt(fitText(chart.source.filename().string(), 15, b.width - 24), b.x + 12, b.y + 36, 15, p.textDim);
+    const int nameSize = low ? 14 : 15;
+    drawTextAt(fitText(chart.source.filename().string(), nameSize, b.width - 24), b.x + 12, b.y + (low ? 28.0f : 36.0f),
+               static_cast<float>(nameSize), p.textDim);
 }
 
 void drawFooter(const SongSelectView& v, const SongSelectLayout& layout, Color tint0, const UiPalette& p) {
@@ -345,7 +377,7 @@ void drawSongSelectScreen(const SongSelectView& v, std::vector<UiRow>* rows) {
         drawDetailHeader(v, layout, dl, *chart, tint1, p);
         drawQuickMods(v, layout, dl, tint1, p);
         if (v.settings.songSelectDifficultyChips) drawDifficultyChips(v, layout, dl, chartIndex, p);
-        drawLowerColumns(v, layout, dl, *chart, p);
+        drawLowerColumns(v, dl, *chart, p);
         if (dl.miniMapShown) drawMiniMap(dl, *chart, tint0, tint1, p);
     }
 

@@ -52,6 +52,16 @@ inline std::string shortSong(const std::string& title, const std::string& diffic
            ":\n     0,0,0,0,0:\n0000\n0000\n1000\n0000\n,\n0100\n0000\n0010\n0000\n,\n0001\n0000\n0000\n0000\n;\n";
 }
 
+// Saves the current window as NAME-WxH.png into the folder KESTROVE_UI_SHOTS
+// names, for a person to look at; nothing when it is unset.
+inline void saveUiShot(const std::string& name) {
+    const char* dir = std::getenv("KESTROVE_UI_SHOTS");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    const std::string file = name + "-" + std::to_string(GetScreenWidth()) + "x" + std::to_string(GetScreenHeight());
+    TakeScreenshot((std::filesystem::path(dir) / (file + ".png")).string().c_str());
+}
+
 struct AppHarness {
     TempDir temp;
     std::filesystem::path dataDir = temp.path / "data";

@@ -16,11 +16,7 @@ namespace {
 
 void shot(AppHarness& h, const std::string& name) {
     h.run(1);
-    const char* dir = std::getenv("KESTROVE_UI_SHOTS");
-    if (!dir || !*dir) return;
-    std::filesystem::create_directories(dir);
-    const std::string file = name + "-" + std::to_string(GetScreenWidth()) + "x" + std::to_string(GetScreenHeight());
-    TakeScreenshot((std::filesystem::path(dir) / (file + ".png")).string().c_str());
+    saveUiShot(name);
 }
 
 void expectInside(const std::vector<UiRow>& rows, int width, int height, const std::string& what) {

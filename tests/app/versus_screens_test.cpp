@@ -41,7 +41,7 @@ struct VersusScreens : ::testing::Test {
         h.tap(KEY_ENTER);
         ASSERT_EQ(h.screen(), Screen::MultiplayerMenu);
     }
-    UiRow menuRow(int i) { return multiplayerMenuLayout(GetScreenWidth())[static_cast<size_t>(i)]; }
+    UiRow menuRow(int i) { return multiplayerMenuLayout(GetScreenWidth(), GetScreenHeight())[static_cast<size_t>(i)]; }
 };
 
 TEST_F(VersusScreens, PortRowStepsByKeyAndClickWithinItsRangeAndSaves) {

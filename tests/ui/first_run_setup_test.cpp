@@ -121,6 +121,31 @@ TEST(FirstRunSetup, InfoNotesWrapAtReadableSizeInsideTheirBox) {
     EXPECT_EQ(firstRunPanelLayout(1920, 1080, 3).infoBox.height, 70);
 }
 
+// Without folders the two notes wrap to the panel and stop above the info
+// box; the window a 1280x720 display opens shows both whole.
+TEST(FirstRunSetup, NoFolderNotesStopAboveTheInfoBox) {
+    for (const auto& [W, H] : {std::pair{1920, 1080}, {1280, 720}, {1152, 648}, {1037, 583}}) {
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        const FirstRunPanelLayout layout = firstRunPanelLayout(W, H, 0);
+        ASSERT_TRUE(layout.visible);
+        ASSERT_FALSE(layout.emptyLines.empty());
+        const int last = static_cast<int>(layout.emptyLines.size()) - 1;
+        EXPECT_LE(firstRunEmptyLineY(layout, last) + 17, layout.infoBox.y - 8);
+        for (const std::string& line : layout.emptyLines) {
+            EXPECT_LE(MeasureText(line.c_str(), 17), layout.panel.width - 48) << line;
+        }
+        if (W >= 1152) {
+            std::string joined;
+            for (const std::string& line : layout.emptyLines) joined += line + " ";
+            EXPECT_NE(joined.find("were found."), std::string::npos) << joined;
+            EXPECT_NE(joined.find("after setup."), std::string::npos) << joined;
+            EXPECT_GE(layout.emptyDimFrom, 1);
+            EXPECT_GT(firstRunEmptyLineY(layout, layout.emptyDimFrom),
+                      firstRunEmptyLineY(layout, layout.emptyDimFrom - 1) + 22);
+        }
+    }
+}
+
 TEST(FirstRunSetup, ScanProgressTexts) {
     struct Case {
         LibraryScanProgress progress;

@@ -16,14 +16,14 @@ TEST(OnlineScreenLayouts, RowsFromTheWindowWidth) {
         UiRow expected;
     };
     for (const Case& c : {
-             Case{"menu row 0 wide", multiplayerMenuLayout(1920), 0, {64, 156, 600, 70, 0}},
-             Case{"menu row 5 narrow", multiplayerMenuLayout(500), 5, {64, 506, 412, 70, 5}},
+             Case{"menu row 0 wide", multiplayerMenuLayout(1920, 1080), 0, {64, 156, 600, 70, 0}},
+             Case{"menu row 5 narrow", multiplayerMenuLayout(500, 720), 5, {64, 506, 412, 70, 5}},
              Case{"join connect", lanJoinLayout(1280), 0, {288, 438, 188, 44, 0}},
              Case{"join back", lanJoinLayout(1280), 1, {490, 438, 142, 44, 1}},
-             Case{"lobby button 0 wide", onlineLobbyLayout(1920), 0, {92, 456, 220, 54, 0}},
-             Case{"lobby button 3 at 800", onlineLobbyLayout(800), 3, {92 + 3 * 156.5f, 456, 146.5f, 54, 3}},
-             Case{"account row 0", accountLayout(1280), 0, {260, 150, 760, 50, 0}},
-             Case{"account row 6 narrow", accountLayout(600), 6, {44, 450, 512, 50, 6}},
+             Case{"lobby button 0 wide", onlineLobbyLayout(1920, 1080), 0, {92, 456, 220, 54, 0}},
+             Case{"lobby button 3 at 800", onlineLobbyLayout(800, 720), 3, {92 + 3 * 156.5f, 456, 146.5f, 54, 3}},
+             Case{"account row 0", accountLayout(1280, 720), 0, {260, 150, 760, 50, 0}},
+             Case{"account row 6 narrow", accountLayout(600, 720), 6, {44, 450, 512, 50, 6}},
          }) {
         ASSERT_LT(c.index, c.rows.size()) << c.name;
         const UiRow& row = c.rows[c.index];
@@ -33,8 +33,37 @@ TEST(OnlineScreenLayouts, RowsFromTheWindowWidth) {
         EXPECT_FLOAT_EQ(row.height, c.expected.height) << c.name;
         EXPECT_EQ(row.index, c.expected.index) << c.name;
     }
-    EXPECT_EQ(multiplayerMenuLayout(1280).size(), 6u);
-    EXPECT_EQ(accountLayout(1280).size(), 7u);
+    EXPECT_EQ(multiplayerMenuLayout(1280, 720).size(), 6u);
+    EXPECT_EQ(accountLayout(1280, 720).size(), 7u);
+}
+
+// The menu rows and the account notes end above the footer at every common size.
+TEST(OnlineScreenLayouts, MenuRowsAndAccountNotesClearTheFooter) {
+    for (const WindowSize size : kScreenSizes) {
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const float footer = static_cast<float>(size.height - 72);
+        const std::vector<UiRow> menu = multiplayerMenuLayout(size.width, size.height);
+        // The drawn row is 12 px shorter than its step.
+        EXPECT_LE(menu.back().y + menu.back().height - 12, footer - 12) << at;
+        const std::vector<UiRow> account = accountLayout(size.width, size.height);
+        EXPECT_GE(accountNotesTop(size.height), account.back().y + 40 + 12) << at;
+        EXPECT_LE(accountNotesTop(size.height) + 34 + 18, footer) << at;
+    }
+}
+
+// The lobby panel ends above the footer at every common size, its buttons inside it.
+TEST(OnlineScreenLayouts, LobbyPanelClearsTheFooter) {
+    for (const WindowSize size : kScreenSizes) {
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const Rectangle panel = onlineLobbyPanel(size.width, size.height);
+        EXPECT_LE(panel.y + panel.height, size.height - 72 - 4) << at;
+        EXPECT_GE(panel.y, 107) << at << ": under the header rule";
+        for (const UiRow& row : onlineLobbyLayout(size.width, size.height)) {
+            EXPECT_TRUE(row.x >= panel.x && row.y >= panel.y && row.x + row.width <= panel.x + panel.width &&
+                        row.y + row.height <= panel.y + panel.height - 40)
+                << at << " button " << row.index << " leaves room for the bottom line";
+        }
+    }
 }
 
 TEST(OnlineScreenInput, TypingFiltersAcceptTheirCharacters) {
@@ -128,7 +157,7 @@ TEST(OnlineScreenDrawing, ScreensDrawTheirRowsAtBothSizes) {
         renderFrame([&] { drawMultiplayerMenu(settings, lan, account, "api.example.net", 2, "Hosting LAN practice.", &rows); },
                     "multiplayer-menu");
         ASSERT_EQ(rows.size(), 6u);
-        EXPECT_FLOAT_EQ(rows[5].y, multiplayerMenuLayout(width)[5].y);
+        EXPECT_FLOAT_EQ(rows[5].y, multiplayerMenuLayout(width, height)[5].y);
 
         renderFrame([&] { drawLanJoinForm(settings, lan, "", "Type LAN practice host address and press Enter."); },
                     "lan-join");

@@ -23,23 +23,35 @@ PlayerState withAccuracy(double accuracy) { return judged(accuracy, 1.0); }
 // At the window sizes the game opens with, the status line, the summary
 // lines of both panels, the main box and the buttons keep apart.
 TEST(ResultsLayout, StatusAndSummaryLinesClearTheBoxAndButtons) {
-    for (const auto& [W, H] : {test::WindowSize{1920, 1080}, {1280, 720}, {1152, 648}}) {
+    for (const auto& [W, H] : test::kScreenSizes) {
         SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        const ResultsGeometry g = resultsGeometry(W, H);
         const Rectangle box = resultsMainBox(W, H);
         const Rectangle status = resultsStatusRect(W, H);
         EXPECT_FALSE(test::overlaps(status, box));
-        for (const UiRow& row : resultsLayoutFor(W, H)) EXPECT_FALSE(test::overlaps(status, rowRect(row)));
-        const float panelHeight = box.height - 164;
+        for (const UiRow& row : resultsLayoutFor(W, H)) {
+            EXPECT_FALSE(test::overlaps(status, rowRect(row)));
+            EXPECT_FALSE(test::overlaps(box, rowRect(row)));
+        }
+        // The counts' numbers end 276 px (compact: 208) below the panel top, inside the box.
+        const float countsEnd = g.compact ? 208 : 276;
+        EXPECT_LE(g.panelTop + countsEnd, box.y + box.height - 4);
+        EXPECT_GE(g.panelTop, g.battleY + 16 + 4) << "the battle line runs into the panels";
+        EXPECT_GE(g.panelTop, g.gradePercentY + 20);
         const float soloWidth = box.width - 60, battleWidth = (box.width - 94) / 2;
         for (const float pw : {soloWidth, battleWidth}) {
-            const Rectangle panel{box.x + 30, 258, pw, panelHeight};
-            const Vector2 at = resultSummaryPosition(panel, 220);
+            const Rectangle panel{box.x + 30, g.panelTop, pw, g.panelHeight};
+            const Vector2 at = resultSummaryPosition(panel, 220, g.compact);
             const Rectangle summary{at.x, at.y, 220, 15};
             EXPECT_TRUE(test::inside(summary, box)) << pw;
-            // Clear of the counts' numbers (254..276 below the panel top) and the figure cells (124..182).
-            EXPECT_FALSE(test::overlaps(summary, {panel.x, panel.y + 124, pw, 152})) << pw;
+            // Clear of the counts' numbers and the figure cells.
+            const Rectangle figures = g.compact ? Rectangle{panel.x, panel.y + 84, pw, 124}
+                                                : Rectangle{panel.x, panel.y + 124, pw, 152};
+            EXPECT_FALSE(test::overlaps(summary, figures)) << pw;
         }
     }
+    EXPECT_FALSE(resultsGeometry(1152, 648).compact);
+    EXPECT_TRUE(resultsGeometry(800, 600).compact);
 }
 
 TEST(ResultsTexts, GradeThresholdsOnWholeMillionths) {
@@ -193,7 +205,7 @@ TEST(ResultsLayout, ThreeButtonsCentredAboveTheBottom) {
         Rectangle box;
     };
     for (const Box& b : {Box{1920, 1080, {400, 126, 1120, 640}}, Box{1280, 720, {80, 126, 1120, 470}},
-                         Box{800, 600, {44, 126, 712, 420}}}) {
+                         Box{800, 660, {44, 126, 712, 420}}, Box{800, 600, {44, 126, 712, 362}}}) {
         const Rectangle r = resultsMainBox(b.width, b.height);
         EXPECT_FLOAT_EQ(r.x, b.box.x) << b.width;
         EXPECT_FLOAT_EQ(r.width, std::min(b.width - 88.0f, 1120.0f)) << b.width;
@@ -261,8 +273,10 @@ TEST_P(ResultsDrawing, BattleResultsShowGradeButtonsAndPanels) {
     // The bot's health of 35 is shown in danger, player one's 87 in accentAlt.
     const float pw = (box.width - 94) / 2;
     const float d = pw / 5;
-    const Rectangle botHealth{box.x + 30 + pw + 34 + 4 * d, 258 + 146, d - 14, 26};
-    const Rectangle oneHealth{box.x + 30 + 4 * d, 258 + 146, d - 14, 26};
+    const ResultsGeometry g = resultsGeometry(W, H);
+    const float valueY = g.panelTop + (g.compact ? 84 : 124) + 22;
+    const Rectangle botHealth{box.x + 30 + pw + 34 + 4 * d, valueY, d - 14, 26};
+    const Rectangle oneHealth{box.x + 30 + 4 * d, valueY, d - 14, 26};
     EXPECT_TRUE(test::anyNear(frame, botHealth, p.danger, 40));
     EXPECT_TRUE(test::anyNear(frame, oneHealth, p.accentAlt, 40));
     EXPECT_FALSE(test::anyNear(frame, oneHealth, p.danger, 40));

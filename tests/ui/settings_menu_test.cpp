@@ -3,6 +3,9 @@
 
 #include <set>
 
+#include "layout_checks.h"
+#include "screen_test_support.h"
+#include "ui/more_rows_hint.h"
 #include "ui/settings_menu.h"
 
 namespace kestrove {
@@ -99,6 +102,57 @@ TEST(SettingsMenu, LayoutOfTheTwoLevels) {
     // A short category shows all its rows; a window narrower than the margins gives no negative widths.
     EXPECT_EQ(settingsMenuLayoutFor(1920, 1080, 4, 3, true).size(), 4u);
     for (const UiRow& row : settingsMenuLayoutFor(60, 400, 0, 0, true)) EXPECT_GE(row.width, 0);
+}
+
+// At every common size each category's rows, its more-above/below hints and
+// the key help stay inside their places, and every row comes into view when
+// the selection reaches it (the keys and the wheel move the selection).
+TEST(SettingsMenu, EveryRowFitsAndComesIntoViewAtTheCommonSizes) {
+    using test::inside;
+    using test::overlaps;
+    for (const test::WindowSize size : test::kScreenSizes) {
+        const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const Rectangle footer{0, static_cast<float>(size.height - 72), static_cast<float>(size.width), 72};
+        const SettingsRowWindow tiles = settingsRowWindowFor(size.width, size.height, 0, 0);
+        for (const UiRow& tile : settingsMenuLayoutFor(size.width, size.height, 0, 0, false)) {
+            EXPECT_TRUE(inside(rowRect(tile), tiles.panel)) << at << " tile " << tile.index;
+        }
+        EXPECT_FALSE(overlaps(tiles.help, tiles.panel)) << at;
+        EXPECT_FALSE(overlaps(tiles.help, footer)) << at << ": the key help reaches the footer";
+        for (int category = 0; category < kSettingsCategoryCount; ++category) {
+            const int count = static_cast<int>(settingsCategoryRows(category).size());
+            for (int selected = 0; selected < count; ++selected) {
+                const SettingsRowWindow w = settingsRowWindowFor(size.width, size.height, category, selected);
+                const std::vector<UiRow> rows = settingsMenuLayoutFor(size.width, size.height, category, selected, true);
+                const std::string what = at + " " + settingsCategoryName(category) + " row " + std::to_string(selected);
+                ASSERT_EQ(w.hiddenAbove + static_cast<int>(rows.size()) + w.hiddenBelow, count) << what;
+                EXPECT_EQ(w.hiddenAbove, rows.front().index) << what;
+                bool shown = false;
+                for (const UiRow& row : rows) {
+                    shown = shown || row.index == selected;
+                    EXPECT_TRUE(inside(rowRect(row), w.panel)) << what;
+                    for (const Rectangle hint : {w.aboveHint, w.belowHint}) {
+                        EXPECT_FALSE(overlaps(hint, rowRect(row))) << what;
+                    }
+                }
+                EXPECT_TRUE(shown) << what << " is out of view while selected";
+                if (w.hiddenAbove > 0) {
+                    EXPECT_TRUE(inside(w.aboveHint, w.panel)) << what;
+                }
+                if (w.hiddenBelow > 0) {
+                    EXPECT_TRUE(inside(w.belowHint, w.panel)) << what;
+                }
+                EXPECT_EQ(w.hiddenAbove > 0, w.aboveHint.height > 0) << what;
+                EXPECT_EQ(w.hiddenBelow > 0, w.belowHint.height > 0) << what;
+            }
+        }
+    }
+    // Audio / Input on the short window: Rebind Keys, Reset Keybinds and Back are below at first.
+    const SettingsRowWindow audio = settingsRowWindowFor(1152, 648, 5, 0);
+    EXPECT_EQ(audio.visible, 8);
+    EXPECT_EQ(audio.hiddenBelow, 3);
+    EXPECT_EQ(moreRowsText(audio.hiddenBelow, false), "3 more below");
+    EXPECT_EQ(moreRowsText(5, true), "5 more above");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct WindowSize {
     float width;
     float height;
 };
-const WindowSize kSizes[] = {{1920, 1080}, {1280, 720}, {800, 600}, {400, 600}};
+const WindowSize kSizes[] = {{1920, 1080}, {1280, 720}, {1152, 648}, {800, 600}, {400, 600}};
 
 TEST(SongSelectLayout, RegionsAtTheCommonWindowSizes) {
     SongSelectLayout big = songSelectLayout(1920, 1080);
@@ -90,29 +90,49 @@ TEST(SongSelectLayout, NothingOverlapsOrLeavesTheWindowAtAnySize) {
             }
         }
 
-        // Detail panel: header, mods, chips and lower columns follow each other inside it.
+        // Detail panel: every block inside it and clear of the others, the pills
+        // clear of the hero's bottom bar, chips above the lower columns.
         const SongSelectDetailLayout dl = songSelectDetailLayout(l, settings);
-        EXPECT_TRUE(inside(dl.modsPanel, l.detailPanel) || l.detailPanel.height < 300) << at;
+        const Rectangle& d = l.detailPanel;
+        if (d.height < 300) continue;  // a window too low for the panel's floor keeps only the regions' checks
+        EXPECT_LE(dl.pillsY + dl.pillHeight, dl.hero.y + dl.hero.height - 4 - 4) << at << ": pills on the hero's bar";
+        EXPECT_LE(dl.hero.y + dl.hero.height, dl.modsPanel.y) << at;
         for (const UiRow& cell : songSelectModsLayout(l)) {
             EXPECT_GE(cell.width, 0) << at;
             EXPECT_TRUE(inside(rowRect(cell), dl.modsPanel)) << at << " cell " << cell.index;
         }
-        EXPECT_LT(dl.pillsY + dl.pillHeight, dl.modsPanel.y) << at;
-        EXPECT_GE(dl.chipsLabelY, dl.modsPanel.y + dl.modsPanel.height) << at;
+        std::vector<std::pair<std::string, Rectangle>> blocks = {
+            {"title", {d.x + 30, dl.titleY, 10, float(dl.titleSize)}},
+            {"artist", {d.x + 32, dl.artistY, 10, float(dl.artistSize)}},
+            {"pills", {d.x + 30, dl.pillsY, 10, dl.pillHeight}},
+            {"mods", dl.modsPanel},
+        };
+        const Vector2 label = difficultyChipsLabelAt(l);
+        blocks.push_back({"chips label", {label.x, label.y, 90, dl.compact ? 16.0f : 18.0f}});
         const std::vector<UiRow> chips = difficultyChipLayout(l, library, list[0], cache);
         for (const UiRow& chip : chips) {
-            EXPECT_TRUE(inside(rowRect(chip), l.detailPanel)) << at << " chip " << chip.index;
+            blocks.push_back({"chip " + std::to_string(chip.index), rowRect(chip)});
             EXPECT_LE(chip.y + chip.height, dl.lowerY) << at;
         }
-        EXPECT_LE(dl.contentBottom, l.detailPanel.y + l.detailPanel.height) << at;
-        if (dl.miniMapShown) {
-            EXPECT_TRUE(inside(dl.miniMap, l.detailPanel)) << at;
-            EXPECT_GE(dl.miniMap.y, dl.lowerY + 238) << at;
+        if (dl.localShown) blocks.push_back({"local leaderboard", dl.localBoard});
+        if (dl.onlineShown) blocks.push_back({"online leaderboard", dl.onlineBoard});
+        if (dl.replayShown) blocks.push_back({"replay", dl.replayPanel});
+        if (dl.miniMapShown) blocks.push_back({"mini map", dl.miniMap});
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_TRUE(inside(blocks[i].second, d)) << at << " " << blocks[i].first << " leaves the panel";
+            EXPECT_LE(blocks[i].second.y + blocks[i].second.height, dl.contentBottom + 0.01f) << at << " " << blocks[i].first;
+            for (size_t j = i + 1; j < blocks.size(); ++j) {
+                EXPECT_FALSE(overlaps(blocks[i].second, blocks[j].second))
+                    << at << " " << blocks[i].first << " overlaps " << blocks[j].first;
+            }
+        }
+        // From the window a 1280x720 display opens upwards, nothing of the detail panel is left out.
+        if (size.width >= 1152 && size.height >= 648) {
+            EXPECT_FALSE(chips.empty()) << at;
+            EXPECT_TRUE(dl.localShown && dl.onlineShown && dl.replayShown && dl.miniMapShown) << at;
+            EXPECT_GE(dl.replayPanel.height, dl.lowerFirstLine + 4 * (dl.compact ? 20 : 30) - 4 + 15) << at;
         }
     }
-    // The two sizes players have most get the difficulties and the strip where they fit.
-    EXPECT_FALSE(difficultyChipLayout(songSelectLayout(1280, 720), library, list[0], cache).empty());
-    EXPECT_TRUE(songSelectDetailLayout(songSelectLayout(1920, 1080), settings).miniMapShown);
 }
 
 TEST(SongSelectLayout, HidingTheChipsMovesTheLowerColumnsUp) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/window_test_support.h"
+#include "test_support/temp_dir.h"
 #include "screen_test_support.h"
 #include "ui/song_select_layout.h"
 
@@ -138,6 +139,49 @@ TEST(SongSelectScreen, DrawsTheSelectedSongAndItsTilesAtBothSizes) {
         const SongSelectDetailLayout dl = songSelectDetailLayout(layout, scene.settings);
         EXPECT_TRUE(anyNear(frame, {layout.detailPanel.x + 30, dl.titleY, 300, 30}, p.text, 30));
     }
+}
+
+// A light banner behind the header: the title, artist and format each sit on
+// a dark shade, so the light text still reads; elsewhere the image shows.
+TEST(SongSelectScreen, HeaderTextOverALightBannerSitsOnADarkShade) {
+    const test::ScreenWindow window(1152, 648);
+    ASSERT_TRUE(window.ok);
+    kestrove::TempDir dir;
+    const std::filesystem::path png = dir.path / "white.png";
+    BeginDrawing();
+    ClearBackground(WHITE);
+    EndDrawing();
+    TakeScreenshot(png.string().c_str());
+    const Texture2D banner = LoadTexture(png.string().c_str());
+    ASSERT_NE(banner.id, 0u);
+
+    Scene scene;
+    const std::vector<int32_t>& list = filteredSongList(scene.library, scene.cache, "", 0);
+    int row = 0;
+    while (list[static_cast<size_t>(row)] != Scene::kShownChart) ++row;
+    SongSelectView view = scene.view(list, row);
+    view.background = &banner;
+    const test::Frame frame = test::renderFrame([&] { drawSongSelectScreen(view); }, "song_select_light_banner");
+    UnloadTexture(banner);
+
+    const SongSelectLayout layout = songSelectLayout(1152, 648);
+    const SongSelectDetailLayout dl = songSelectDetailLayout(layout, scene.settings);
+    const Rectangle& d = layout.detailPanel;
+    auto brightness = [&](float x, float y) {
+        const Color c = frame.at(static_cast<int>(x), static_cast<int>(y));
+        return c.r + c.g + c.b;
+    };
+    // Just left of the first letter of the title and of the artist: the shade, not the image.
+    EXPECT_LT(brightness(d.x + 26, dl.titleY + dl.titleSize / 2.0f), 3 * 70);
+    EXPECT_LT(brightness(d.x + 28, dl.artistY + dl.artistSize / 2.0f), 3 * 70);
+    // The format label at the top right.
+    const float formatWidth = std::min(170.0f, 0.3f * (d.width - 60));
+    EXPECT_LT(brightness(d.x + d.width - 20 - formatWidth - 4, dl.formatY + 8), 3 * 70);
+    // The title's own light pixels are there.
+    EXPECT_TRUE(anyNear(frame, {d.x + 30, dl.titleY, 200, static_cast<float>(dl.titleSize)},
+                        uiPalette(scene.settings).text, 30));
+    // Away from the text the banner stays light.
+    EXPECT_GT(brightness(d.x + d.width * 0.6f, dl.hero.y + dl.hero.height - 30), 3 * 110);
 }
 
 TEST(SongSelectScreen, EmptyLibraryShowsTheImportHintAndNoTiles) {
