@@ -56,12 +56,7 @@ bool stepQuitConfirm(AppState& app) {
 bool lanMatchConnected(AppState& app) { return app.lanMatchActive && app.lan.isConnected(); }
 
 void pressSoloDanceKeys(AppState& app) {
-    for (int lane = 0; lane < 4; ++lane) {
-        if (!app.settings.actionPressed(danceAction(lane))) continue;
-        const double clock = app.match.clock;
-        app.audio.playJudgement(app.match.press(0, lane, NoteKind::Dance, clock));
-        app.replays.recordInput(0, static_cast<Direction>(lane), NoteKind::Dance, clock);
-    }
+    pollSoloDanceKeys(app.match, app.audio, app.settings, &app.replays, frameSeconds(app));
 }
 
 void burstIfPressed(AppState& app, InputAction action, int side) {
@@ -72,7 +67,8 @@ void feedInput(AppState& app) {
     if (onlinePlayRuns(app)) {
         feedOnlineInput(app);
     } else if (app.replayPlaybackActive && app.playbackReplay) {
-        feedReplayInputs(app.match, app.audio, app.playbackReplay->inputs, app.playbackNextInput, app.match.clock);
+        feedReplayInputs(app.match, app.audio, app.playbackReplay->inputs, app.playbackNextInput,
+                         app.match.clock + boundedMatchStep(frameSeconds(app)));
     } else if (lanMatchConnected(app)) {
         const int side = app.lanLocalSide;
         if (app.settings.actionPressed(side == 1 ? InputAction::P2Burst : InputAction::P1Burst) &&
@@ -80,15 +76,15 @@ void feedInput(AppState& app) {
             app.lan.sendBurst(side != 0);
             app.audio.playBurst();
         }
-        pollLaneKeys(app.match, app.audio, app.settings, app.lan, side, &app.replays);
+        pollLaneKeys(app.match, app.audio, app.settings, app.lan, side, &app.replays, frameSeconds(app));
     } else if (app.match.mode == MatchMode::Singleplayer) {
         pressSoloDanceKeys(app);
     } else {
         burstIfPressed(app, InputAction::P1Burst, 0);
         if (app.match.mode == MatchMode::LocalMultiplayer) burstIfPressed(app, InputAction::P2Burst, 1);
-        pollLocalLaneKeys(app.match, app.audio, app.settings, 0, &app.replays);
+        pollLocalLaneKeys(app.match, app.audio, app.settings, 0, &app.replays, frameSeconds(app));
         if (app.match.mode == MatchMode::LocalMultiplayer) {
-            pollLocalLaneKeys(app.match, app.audio, app.settings, 1, &app.replays);
+            pollLocalLaneKeys(app.match, app.audio, app.settings, 1, &app.replays, frameSeconds(app));
         }
     }
 }
@@ -99,15 +95,15 @@ void feedHolds(AppState& app) {
     } else if (app.replayPlaybackActive && app.playbackReplay) {
         feedAllLanesHeld(app.match, 0);
     } else if (lanMatchConnected(app)) {
-        feedHeldLanes(app.match, app.settings, app.lanLocalSide);
+        feedHeldLanes(app.match, app.settings, app.lanLocalSide, frameSeconds(app));
         feedAllLanesHeld(app.match, app.lanLocalSide == 0 ? 1 : 0);
     } else {
         if (app.settings.autoplay && app.match.mode != MatchMode::LocalMultiplayer) {
             feedAllLanesHeld(app.match, 0);
         } else {
-            feedHeldLanes(app.match, app.settings, 0);
+            feedHeldLanes(app.match, app.settings, 0, frameSeconds(app));
         }
-        if (app.match.mode == MatchMode::LocalMultiplayer) feedHeldLanes(app.match, app.settings, 1);
+        if (app.match.mode == MatchMode::LocalMultiplayer) feedHeldLanes(app.match, app.settings, 1, frameSeconds(app));
         if (app.match.mode == MatchMode::BotBattle) feedAllLanesHeld(app.match, 1);
     }
 }

@@ -408,7 +408,7 @@ void feedOnlineInput(AppState& app) {
         sendMatchBurst(context);
         app.audio.playBurst();
     }
-    pollLaneKeysWithCallback(app.match, app.audio, app.settings, side, &app.replays,
+    pollLaneKeysWithCallback(app.match, app.audio, app.settings, side, &app.replays, frameSeconds(app),
                              [&context](Direction direction, NoteKind kind, double time) {
                                  sendMatchInput(context, direction, kind, time);
                              });
@@ -417,7 +417,7 @@ void feedOnlineInput(AppState& app) {
 
 void feedOnlineHolds(AppState& app) {
     const int side = onlineLocalSide(app.onlineLobby);
-    feedHeldLanes(app.match, app.settings, side);
+    feedHeldLanes(app.match, app.settings, side, frameSeconds(app));
     feedAllLanesHeld(app.match, side == 0 ? 1 : 0);
 }
 

@@ -52,24 +52,34 @@ bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& sett
                          const SongRecord& entry, const Replay& replay, std::string& status);
 
 // This frame's lane presses of one side in battle play (kind by
-// laneKeyPress): pressed at the match clock, sounded, and recorded when a
-// store is given.
-void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays);
-// The same, sending every press to the LAN peer.
+// battlePressKind), in the order they happened: each pressed at the match
+// clock of its moment (lane_input's clockTimeOf), sounded, and recorded when
+// a store is given. `frameSeconds` is the frame's duration, which the match
+// is about to be advanced by.
+void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays,
+                       double frameSeconds);
+// The same, sending every press with its time to the LAN peer.
 void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
-                  ReplayStore* replays);
+                  ReplayStore* replays, double frameSeconds);
 // The same, handing every press to the callback last (online play).
 void pollLaneKeysWithCallback(Match& match, AudioManager& audio, const Settings& settings, int side,
-                              ReplayStore* replays, const LaneInputCallback& onInput);
+                              ReplayStore* replays, double frameSeconds, const LaneInputCallback& onInput);
+// Solo play: player one's dance keys pressed as Dance, timed, sounded and
+// recorded the same way.
+void pollSoloDanceKeys(Match& match, AudioManager& audio, const Settings& settings, ReplayStore* replays,
+                       double frameSeconds);
 
 // Presses every recorded input due by the song time (0.5 ms of slack) at its
-// own recorded time, sounding each; `nextIndex` moves past them.
+// own recorded time, sounding each; `nextIndex` moves past them. Pass the
+// clock the frame's step reaches, so an input is pressed before the step that
+// passes it, as it was when recorded.
 void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<ReplayInput>& inputs, size_t& nextIndex,
                       double songTime);
 
 // The side's held attack and defense keys and player one's held dance keys
-// (for either side) to the match's hold bookkeeping.
-void feedHeldLanes(Match& match, const Settings& settings, int side);
+// (for either side) to the match's hold bookkeeping, with the moments keys
+// were let go within the frame; called once the match took the frame's step.
+void feedHeldLanes(Match& match, const Settings& settings, int side, double frameSeconds);
 // Every lane of every kind held: sides played automatically.
 void feedAllLanesHeld(Match& match, int side);
 

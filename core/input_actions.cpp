@@ -2,11 +2,69 @@
 
 #include "core/number_text.h"
 #include "core/settings.h"
-#include "platform/rl/raylib.h"
 
 namespace kestrove {
 
 namespace {
+
+// raylib's keyboard key codes (GLFW's numbering) and gamepad buttons, the
+// values settings.ini stores.
+enum : int32_t {
+    KEY_SPACE = 32,
+    KEY_A = 65,
+    KEY_D = 68,
+    KEY_I = 73,
+    KEY_J = 74,
+    KEY_K = 75,
+    KEY_L = 76,
+    KEY_P = 80,
+    KEY_R = 82,
+    KEY_S = 83,
+    KEY_W = 87,
+    KEY_ESCAPE = 256,
+    KEY_ENTER = 257,
+    KEY_TAB = 258,
+    KEY_BACKSPACE = 259,
+    KEY_RIGHT = 262,
+    KEY_LEFT = 263,
+    KEY_DOWN = 264,
+    KEY_UP = 265,
+    KEY_KP_0 = 320,
+    KEY_KP_2 = 322,
+    KEY_KP_4 = 324,
+    KEY_KP_6 = 326,
+    KEY_KP_8 = 328,
+    KEY_KP_9 = 329,
+    KEY_KP_DECIMAL = 330,
+    KEY_KP_DIVIDE = 331,
+    KEY_KP_MULTIPLY = 332,
+    KEY_KP_SUBTRACT = 333,
+    KEY_KP_ADD = 334,
+    KEY_KP_ENTER = 335,
+    KEY_LEFT_SHIFT = 340,
+    KEY_LEFT_CONTROL = 341,
+    KEY_LEFT_ALT = 342,
+    KEY_RIGHT_SHIFT = 344,
+    KEY_RIGHT_CONTROL = 345,
+    KEY_RIGHT_ALT = 346,
+};
+
+enum : int {
+    GAMEPAD_BUTTON_LEFT_FACE_UP = 1,
+    GAMEPAD_BUTTON_LEFT_FACE_RIGHT = 2,
+    GAMEPAD_BUTTON_LEFT_FACE_DOWN = 3,
+    GAMEPAD_BUTTON_LEFT_FACE_LEFT = 4,
+    GAMEPAD_BUTTON_RIGHT_FACE_UP = 5,
+    GAMEPAD_BUTTON_RIGHT_FACE_RIGHT = 6,
+    GAMEPAD_BUTTON_RIGHT_FACE_DOWN = 7,
+    GAMEPAD_BUTTON_RIGHT_FACE_LEFT = 8,
+    GAMEPAD_BUTTON_LEFT_TRIGGER_1 = 9,
+    GAMEPAD_BUTTON_LEFT_TRIGGER_2 = 10,
+    GAMEPAD_BUTTON_RIGHT_TRIGGER_1 = 11,
+    GAMEPAD_BUTTON_RIGHT_TRIGGER_2 = 12,
+    GAMEPAD_BUTTON_MIDDLE_LEFT = 13,
+    GAMEPAD_BUTTON_MIDDLE_RIGHT = 15,
+};
 
 struct ActionRow {
     InputActionInfo info;
@@ -132,9 +190,9 @@ InputAction danceAction(int32_t lane) {
     }
 }
 
-bool gamepadButtonDown(int button) { return IsGamepadAvailable(0) && IsGamepadButtonDown(0, button); }
+bool gamepadButtonDown(int button) { return gamepadButtonDown(lentInputFrame(), button); }
 
-bool gamepadButtonPressed(int button) { return IsGamepadAvailable(0) && IsGamepadButtonPressed(0, button); }
+bool gamepadButtonPressed(int button) { return gamepadButtonPressed(lentInputFrame(), button); }
 
 bool anyGamepadButtonDown(std::initializer_list<int> buttons) {
     for (int button : buttons) {
@@ -150,16 +208,29 @@ bool anyGamepadButtonPressed(std::initializer_list<int> buttons) {
     return false;
 }
 
-bool gamepadActionDown(InputAction action, int32_t controllerLayout) {
+bool gamepadActionDown(InputAction action, int32_t controllerLayout, const InputFrame& frame) {
     const Buttons buttons = gamepadButtonsFor(action, controllerLayout);
-    return (buttons.first >= 0 && gamepadButtonDown(buttons.first)) ||
-           (buttons.second >= 0 && gamepadButtonDown(buttons.second));
+    return (buttons.first >= 0 && gamepadButtonDown(frame, buttons.first)) ||
+           (buttons.second >= 0 && gamepadButtonDown(frame, buttons.second));
+}
+
+bool gamepadActionPressed(InputAction action, int32_t controllerLayout, const InputFrame& frame) {
+    const Buttons buttons = gamepadButtonsFor(action, controllerLayout);
+    return (buttons.first >= 0 && gamepadButtonPressed(frame, buttons.first)) ||
+           (buttons.second >= 0 && gamepadButtonPressed(frame, buttons.second));
+}
+
+bool gamepadActionDown(InputAction action, int32_t controllerLayout) {
+    return gamepadActionDown(action, controllerLayout, lentInputFrame());
 }
 
 bool gamepadActionPressed(InputAction action, int32_t controllerLayout) {
+    return gamepadActionPressed(action, controllerLayout, lentInputFrame());
+}
+
+bool gamepadActionUses(InputAction action, int32_t controllerLayout, int button) {
     const Buttons buttons = gamepadButtonsFor(action, controllerLayout);
-    return (buttons.first >= 0 && gamepadButtonPressed(buttons.first)) ||
-           (buttons.second >= 0 && gamepadButtonPressed(buttons.second));
+    return button >= 0 && (button == buttons.first || button == buttons.second);
 }
 
 std::string keyName(int32_t code) {
@@ -209,16 +280,30 @@ void Settings::resetKeyBindings() {
     for (const ActionRow& row : actionRows()) keyBindings[static_cast<size_t>(row.info.action)] = row.defaultKey;
 }
 
-bool Settings::actionDown(InputAction action) const {
+bool Settings::actionDown(InputAction action, const InputFrame& frame) const {
     const int32_t code = keyFor(action);
-    if (isKeyCode(code) && IsKeyDown(code)) return true;
-    return gamepadActionDown(action, controllerLayout);
+    if (isKeyCode(code) && keyDown(frame, code)) return true;
+    return gamepadActionDown(action, controllerLayout, frame);
 }
 
-bool Settings::actionPressed(InputAction action) const {
+bool Settings::actionPressed(InputAction action, const InputFrame& frame) const {
     const int32_t code = keyFor(action);
-    if (isKeyCode(code) && IsKeyPressed(code)) return true;
-    return gamepadActionPressed(action, controllerLayout);
+    if (isKeyCode(code) && keyPressed(frame, code)) return true;
+    return gamepadActionPressed(action, controllerLayout, frame);
+}
+
+bool Settings::actionDown(InputAction action) const { return actionDown(action, lentInputFrame()); }
+
+bool Settings::actionPressed(InputAction action) const { return actionPressed(action, lentInputFrame()); }
+
+bool Settings::actionAnswersTo(InputAction action, const InputEvent& event, const InputFrame& frame) const {
+    switch (event.device) {
+        case InputDevice::Key: return isKeyCode(event.code) && event.code == keyFor(action);
+        case InputDevice::GamepadButton:
+            return frame.gamepadAvailable && gamepadActionUses(action, controllerLayout, event.code);
+        case InputDevice::MouseButton: return false;
+    }
+    return false;
 }
 
 }  // namespace kestrove
