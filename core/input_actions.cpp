@@ -1,70 +1,12 @@
 #include "core/input_actions.h"
 
+#include "core/input_codes.h"
 #include "core/number_text.h"
 #include "core/settings.h"
 
 namespace kestrove {
 
 namespace {
-
-// raylib's keyboard key codes (GLFW's numbering) and gamepad buttons, the
-// values settings.ini stores.
-enum : int32_t {
-    KEY_SPACE = 32,
-    KEY_A = 65,
-    KEY_D = 68,
-    KEY_I = 73,
-    KEY_J = 74,
-    KEY_K = 75,
-    KEY_L = 76,
-    KEY_P = 80,
-    KEY_R = 82,
-    KEY_S = 83,
-    KEY_W = 87,
-    KEY_ESCAPE = 256,
-    KEY_ENTER = 257,
-    KEY_TAB = 258,
-    KEY_BACKSPACE = 259,
-    KEY_RIGHT = 262,
-    KEY_LEFT = 263,
-    KEY_DOWN = 264,
-    KEY_UP = 265,
-    KEY_KP_0 = 320,
-    KEY_KP_2 = 322,
-    KEY_KP_4 = 324,
-    KEY_KP_6 = 326,
-    KEY_KP_8 = 328,
-    KEY_KP_9 = 329,
-    KEY_KP_DECIMAL = 330,
-    KEY_KP_DIVIDE = 331,
-    KEY_KP_MULTIPLY = 332,
-    KEY_KP_SUBTRACT = 333,
-    KEY_KP_ADD = 334,
-    KEY_KP_ENTER = 335,
-    KEY_LEFT_SHIFT = 340,
-    KEY_LEFT_CONTROL = 341,
-    KEY_LEFT_ALT = 342,
-    KEY_RIGHT_SHIFT = 344,
-    KEY_RIGHT_CONTROL = 345,
-    KEY_RIGHT_ALT = 346,
-};
-
-enum : int {
-    GAMEPAD_BUTTON_LEFT_FACE_UP = 1,
-    GAMEPAD_BUTTON_LEFT_FACE_RIGHT = 2,
-    GAMEPAD_BUTTON_LEFT_FACE_DOWN = 3,
-    GAMEPAD_BUTTON_LEFT_FACE_LEFT = 4,
-    GAMEPAD_BUTTON_RIGHT_FACE_UP = 5,
-    GAMEPAD_BUTTON_RIGHT_FACE_RIGHT = 6,
-    GAMEPAD_BUTTON_RIGHT_FACE_DOWN = 7,
-    GAMEPAD_BUTTON_RIGHT_FACE_LEFT = 8,
-    GAMEPAD_BUTTON_LEFT_TRIGGER_1 = 9,
-    GAMEPAD_BUTTON_LEFT_TRIGGER_2 = 10,
-    GAMEPAD_BUTTON_RIGHT_TRIGGER_1 = 11,
-    GAMEPAD_BUTTON_RIGHT_TRIGGER_2 = 12,
-    GAMEPAD_BUTTON_MIDDLE_LEFT = 13,
-    GAMEPAD_BUTTON_MIDDLE_RIGHT = 15,
-};
 
 struct ActionRow {
     InputActionInfo info;

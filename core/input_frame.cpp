@@ -20,6 +20,25 @@ void addEvent(InputFrame& frame, InputDevice device, int32_t code, bool down, do
     frame.events[static_cast<size_t>(frame.eventCount++)] = InputEvent{device, code, down, time};
 }
 
+// A press seen since the frame began: by its event, or by the flags alone.
+template <typename Flags>
+bool wentDown(const Flags& pressedInFrame, const Flags& down, const Flags& before, int i) {
+    return pressedInFrame[i] || (down[i] && !before[i]);
+}
+
+template <typename Flags>
+bool wentUp(const Flags& down, const Flags& before, int i) {
+    return !down[i] && before[i];
+}
+
+template <typename Flags>
+void applyChange(InputFrame& frame, Flags& down, Flags& pressedInFrame, InputDevice device, int code, bool isDown,
+                 double time) {
+    if (isDown && !down[code]) pressedInFrame[code] = true;
+    if (isDown != down[code]) addEvent(frame, device, code, isDown, time);
+    down[code] = isDown;
+}
+
 const InputFrame*& lentFrame() {
     static const InputFrame* frame = nullptr;
     return frame;
@@ -30,12 +49,11 @@ const InputFrame*& lentFrame() {
 bool keyDown(const InputFrame& frame, int key) { return validKey(key) && frame.keyDown[key]; }
 
 bool keyPressed(const InputFrame& frame, int key) {
-    if (!validKey(key)) return false;
-    return frame.keyPressedInFrame[key] || (frame.keyDown[key] && !frame.keyDownBefore[key]);
+    return validKey(key) && wentDown(frame.keyPressedInFrame, frame.keyDown, frame.keyDownBefore, key);
 }
 
 bool keyReleased(const InputFrame& frame, int key) {
-    return validKey(key) && !frame.keyDown[key] && frame.keyDownBefore[key];
+    return validKey(key) && wentUp(frame.keyDown, frame.keyDownBefore, key);
 }
 
 bool gamepadButtonDown(const InputFrame& frame, int button) {
@@ -43,23 +61,22 @@ bool gamepadButtonDown(const InputFrame& frame, int button) {
 }
 
 bool gamepadButtonPressed(const InputFrame& frame, int button) {
-    if (!validButton(frame, button)) return false;
-    return frame.buttonPressedInFrame[button] || (frame.buttonDown[button] && !frame.buttonDownBefore[button]);
+    return validButton(frame, button) &&
+           wentDown(frame.buttonPressedInFrame, frame.buttonDown, frame.buttonDownBefore, button);
 }
 
 bool gamepadButtonReleased(const InputFrame& frame, int button) {
-    return validButton(frame, button) && !frame.buttonDown[button] && frame.buttonDownBefore[button];
+    return validButton(frame, button) && wentUp(frame.buttonDown, frame.buttonDownBefore, button);
 }
 
 bool mouseButtonDown(const InputFrame& frame, int button) { return validMouse(button) && frame.mouseDown[button]; }
 
 bool mouseButtonPressed(const InputFrame& frame, int button) {
-    if (!validMouse(button)) return false;
-    return frame.mousePressedInFrame[button] || (frame.mouseDown[button] && !frame.mouseDownBefore[button]);
+    return validMouse(button) && wentDown(frame.mousePressedInFrame, frame.mouseDown, frame.mouseDownBefore, button);
 }
 
 bool mouseButtonReleased(const InputFrame& frame, int button) {
-    return validMouse(button) && !frame.mouseDown[button] && frame.mouseDownBefore[button];
+    return validMouse(button) && wentUp(frame.mouseDown, frame.mouseDownBefore, button);
 }
 
 void startInputFrame(InputFrame& frame, double collectedAt) {
@@ -79,26 +96,20 @@ void startInputFrame(InputFrame& frame, double collectedAt) {
 
 void applyKeyChange(InputFrame& frame, int key, bool down, double time) {
     if (!validKey(key)) return;
-    if (down && !frame.keyDown[key]) {
-        frame.keyPressedInFrame[key] = true;
-        if (frame.keyQueueCount < kInputQueueLength) frame.keyQueue[frame.keyQueueCount++] = key;
+    if (down && !frame.keyDown[key] && frame.keyQueueCount < kInputQueueLength) {
+        frame.keyQueue[frame.keyQueueCount++] = key;
     }
-    if (down != frame.keyDown[key]) addEvent(frame, InputDevice::Key, key, down, time);
-    frame.keyDown[key] = down;
+    applyChange(frame, frame.keyDown, frame.keyPressedInFrame, InputDevice::Key, key, down, time);
 }
 
 void applyGamepadButtonChange(InputFrame& frame, int button, bool down, double time) {
     if (button <= 0 || button >= kGamepadButtonCount) return;
-    if (down && !frame.buttonDown[button]) frame.buttonPressedInFrame[button] = true;
-    if (down != frame.buttonDown[button]) addEvent(frame, InputDevice::GamepadButton, button, down, time);
-    frame.buttonDown[button] = down;
+    applyChange(frame, frame.buttonDown, frame.buttonPressedInFrame, InputDevice::GamepadButton, button, down, time);
 }
 
 void applyMouseButtonChange(InputFrame& frame, int button, bool down, double time) {
     if (!validMouse(button)) return;
-    if (down && !frame.mouseDown[button]) frame.mousePressedInFrame[button] = true;
-    if (down != frame.mouseDown[button]) addEvent(frame, InputDevice::MouseButton, button, down, time);
-    frame.mouseDown[button] = down;
+    applyChange(frame, frame.mouseDown, frame.mousePressedInFrame, InputDevice::MouseButton, button, down, time);
 }
 
 void lendInputFrame(const InputFrame* frame) { lentFrame() = frame; }

@@ -135,13 +135,10 @@ TEST(PressTiming, AReplayOfTimedPressesPlaysBackWithTheSameJudgements) {
     playOn(h, false);
     ASSERT_EQ(h.screen(), Screen::Results);
     const PlayerState& watched = h.app->match.players[0];
-    EXPECT_EQ(watched.marvelousCount, played.marvelousCount);
-    EXPECT_EQ(watched.perfectCount, played.perfectCount);
-    EXPECT_EQ(watched.greatCount, played.greatCount);
-    EXPECT_EQ(watched.goodCount, played.goodCount);
-    EXPECT_EQ(watched.badCount, played.badCount);
-    EXPECT_EQ(watched.missCount, played.missCount);
-    EXPECT_EQ(watched.emptyCount, played.emptyCount);
+    for (int j = static_cast<int>(Judgement::Empty); j <= static_cast<int>(Judgement::Marvelous); ++j) {
+        EXPECT_EQ(watched.judgementCount(static_cast<Judgement>(j)), played.judgementCount(static_cast<Judgement>(j)))
+            << j;
+    }
     EXPECT_EQ(watched.points, played.points);
     EXPECT_EQ(watched.score, played.score);
     EXPECT_EQ(watched.maxCombo, played.maxCombo);

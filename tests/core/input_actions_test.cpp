@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/input_codes.h"
 #include "core/input_frame.h"
 #include "core/settings.h"
-#include "platform/rl/raylib.h"  // raylib's key and button codes
 
 namespace kestrove {
 namespace {
