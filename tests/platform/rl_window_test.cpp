@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_events.h"
@@ -320,9 +318,11 @@ TEST_F(RlWindow, FrameTimeIsThePreviousWholeFrameAndZeroAtFirst) {
     EXPECT_LE(GetFPS(), 51);
     EXPECT_GE(GetTime() - start, 0.115);
     SetTargetFPS(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    frame();  // the wait outside the frame's calls still belongs to the frame
-    EXPECT_GE(GetFrameTime(), 0.029f);
+    // A frame runs from one collection of input to the next, so whatever
+    // passes outside the frame's calls still belongs to it.
+    const double before = rl::inputState().collectedAt;
+    frame();
+    EXPECT_FLOAT_EQ(GetFrameTime(), static_cast<float>(rl::inputState().collectedAt - before));
 }
 
 struct WorkingDirectory {
