@@ -60,12 +60,7 @@ bool lanMatchConnected(AppState& app) { return app.play->kind == PlayKind::Lan &
 bool onlineRelayRuns(AppState& app) { return app.play->kind == PlayKind::Online && onlinePlayRuns(app); }
 
 void pressSoloDanceKeys(AppState& app) {
-    for (int lane = 0; lane < 4; ++lane) {
-        if (!app.settings.actionPressed(danceAction(lane))) continue;
-        const double clock = app.match.clock;
-        app.audio.playJudgement(app.match.press(0, lane, NoteKind::Dance, clock));
-        app.replays.recordInput(0, static_cast<Direction>(lane), NoteKind::Dance, clock);
-    }
+    pollSoloDanceKeys(app.match, app.audio, app.settings, &app.replays, frameSeconds(app));
 }
 
 void burstIfPressed(AppState& app, InputAction action, int side) {
@@ -77,23 +72,24 @@ void feedInput(AppState& app) {
     if (onlineRelayRuns(app)) {
         feedOnlineInput(app);
     } else if (play.kind == PlayKind::Replay && play.replay) {
-        feedReplayInputs(app.match, app.audio, play.replay->inputs, play.replayNextInput, app.match.clock);
+        feedReplayInputs(app.match, app.audio, play.replay->inputs, play.replayNextInput,
+                         app.match.clock + boundedMatchStep(frameSeconds(app)));
     } else if (lanMatchConnected(app)) {
         const int side = play.localSide;
-        if (app.settings.actionPressed(lanBindingSide() != 0 ? InputAction::P2Burst : InputAction::P1Burst) &&
+        if (app.settings.actionPressed(networkPlayKeysSide() != 0 ? InputAction::P2Burst : InputAction::P1Burst) &&
             app.match.burst(side)) {
             app.lan.sendBurst(side != 0);
             app.audio.playBurst();
         }
-        pollLaneKeys(app.match, app.audio, app.settings, app.lan, side, &app.replays);
+        pollLaneKeys(app.match, app.audio, app.settings, app.lan, side, &app.replays, frameSeconds(app));
     } else if (app.match.mode == MatchMode::Singleplayer) {
         pressSoloDanceKeys(app);
     } else {
         burstIfPressed(app, InputAction::P1Burst, 0);
         if (app.match.mode == MatchMode::LocalMultiplayer) burstIfPressed(app, InputAction::P2Burst, 1);
-        pollLocalLaneKeys(app.match, app.audio, app.settings, 0, &app.replays);
+        pollLocalLaneKeys(app.match, app.audio, app.settings, 0, &app.replays, frameSeconds(app));
         if (app.match.mode == MatchMode::LocalMultiplayer) {
-            pollLocalLaneKeys(app.match, app.audio, app.settings, 1, &app.replays);
+            pollLocalLaneKeys(app.match, app.audio, app.settings, 1, &app.replays, frameSeconds(app));
         }
     }
 }
@@ -105,15 +101,15 @@ void feedHolds(AppState& app) {
     } else if (play.kind == PlayKind::Replay && play.replay) {
         feedAllLanesHeld(app.match, 0);
     } else if (lanMatchConnected(app)) {
-        feedHeldLanes(app.match, app.settings, play.localSide, lanBindingSide());
+        feedHeldLanes(app.match, app.settings, play.localSide, networkPlayKeysSide(), frameSeconds(app));
         feedAllLanesHeld(app.match, play.localSide == 0 ? 1 : 0);
     } else {
         if (app.settings.autoplay && app.match.mode != MatchMode::LocalMultiplayer) {
             feedAllLanesHeld(app.match, 0);
         } else {
-            feedHeldLanes(app.match, app.settings, 0);
+            feedHeldLanes(app.match, app.settings, 0, frameSeconds(app));
         }
-        if (app.match.mode == MatchMode::LocalMultiplayer) feedHeldLanes(app.match, app.settings, 1);
+        if (app.match.mode == MatchMode::LocalMultiplayer) feedHeldLanes(app.match, app.settings, 1, frameSeconds(app));
         if (app.match.mode == MatchMode::BotBattle) feedAllLanesHeld(app.match, 1);
     }
 }

@@ -378,11 +378,12 @@ void pressOnlineSkip(AppState& app) {
 void feedOnlineInput(AppState& app) {
     OnlineLobbyContext context = onlineLobbyContext(app);
     const int side = onlineLocalSide(app.onlineLobby);
-    if (app.settings.actionPressed(side == 1 ? InputAction::P2Burst : InputAction::P1Burst) && app.match.burst(side)) {
+    if (app.settings.actionPressed(networkPlayKeysSide() != 0 ? InputAction::P2Burst : InputAction::P1Burst) &&
+        app.match.burst(side)) {
         sendMatchBurst(context);
         app.audio.playBurst();
     }
-    pollLaneKeysWithCallback(app.match, app.audio, app.settings, side, &app.replays,
+    pollLaneKeysWithCallback(app.match, app.audio, app.settings, side, &app.replays, frameSeconds(app),
                              [&context](Direction direction, NoteKind kind, double time) {
                                  sendMatchInput(context, direction, kind, time);
                              });
@@ -391,7 +392,7 @@ void feedOnlineInput(AppState& app) {
 
 void feedOnlineHolds(AppState& app) {
     const int side = onlineLocalSide(app.onlineLobby);
-    feedHeldLanes(app.match, app.settings, side);
+    feedHeldLanes(app.match, app.settings, side, networkPlayKeysSide(), frameSeconds(app));
     feedAllLanesHeld(app.match, side == 0 ? 1 : 0);
 }
 

@@ -15,20 +15,23 @@ namespace kestrove {
 
 namespace {
 
-
 // The shared press loop: `afterSound` runs between the sound and the
 // recording, `afterRecord` last.
+// `keysSide` names whose bindings are read, `side` whose board they play.
 void pollSide(Match& match, AudioManager& audio, const Settings& settings, int side, int keysSide,
-              ReplayStore* replays, const LaneInputCallback& afterSound, const LaneInputCallback& afterRecord) {
-    for (int lane = 0; lane < 4; ++lane) {
-        const double clock = match.clock;
-        const std::optional<NoteKind> kind = laneKeyPress(match, settings, side, lane, clock, keysSide);
+              ReplayStore* replays, double frameSeconds, const LaneInputCallback& afterSound,
+              const LaneInputCallback& afterRecord) {
+    const InputFrame& frame = lentInputFrame();
+    const InputClock clock = inputClockBeforeStep(match, frameSeconds, frame);
+    for (const LanePress& press : lanePresses(settings, frame, clock, keysSide, false)) {
+        // The kind is chosen as each press comes, after the presses before it.
+        const std::optional<NoteKind> kind = battlePressKind(match, side, press);
         if (!kind) continue;
-        const auto direction = static_cast<Direction>(lane);
-        audio.playJudgement(match.press(side, lane, *kind, clock));
-        if (afterSound) afterSound(direction, *kind, clock);
-        if (replays) replays->recordInput(side == 0 ? 0 : 1, direction, *kind, clock);
-        if (afterRecord) afterRecord(direction, *kind, clock);
+        const auto direction = static_cast<Direction>(press.lane);
+        audio.playJudgement(match.press(side, press.lane, *kind, press.time));
+        if (afterSound) afterSound(direction, *kind, press.time);
+        if (replays) replays->recordInput(side == 0 ? 0 : 1, direction, *kind, press.time);
+        if (afterRecord) afterRecord(direction, *kind, press.time);
     }
 }
 
@@ -94,23 +97,34 @@ bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& sett
     return true;
 }
 
-void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays) {
-    pollSide(match, audio, settings, side, side, replays, nullptr, nullptr);
+void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays,
+                       double frameSeconds) {
+    pollSide(match, audio, settings, side, side, replays, frameSeconds, nullptr, nullptr);
 }
 
 void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
-                  ReplayStore* replays) {
+                  ReplayStore* replays, double frameSeconds) {
     const bool playerTwo = side != 0;
-    pollSide(match, audio, settings, side, lanBindingSide(), replays,
-             [&lan, playerTwo](Direction direction, NoteKind kind, double clock) {
-                 lan.sendInput(playerTwo, direction, kind, clock);
+    pollSide(match, audio, settings, side, networkPlayKeysSide(), replays, frameSeconds,
+             [&lan, playerTwo](Direction direction, NoteKind kind, double time) {
+                 lan.sendInput(playerTwo, direction, kind, time);
              },
              nullptr);
 }
 
 void pollLaneKeysWithCallback(Match& match, AudioManager& audio, const Settings& settings, int side,
-                              ReplayStore* replays, const LaneInputCallback& onInput) {
-    pollSide(match, audio, settings, side, side, replays, nullptr, onInput);
+                              ReplayStore* replays, double frameSeconds, const LaneInputCallback& onInput) {
+    pollSide(match, audio, settings, side, networkPlayKeysSide(), replays, frameSeconds, nullptr, onInput);
+}
+
+void pollSoloDanceKeys(Match& match, AudioManager& audio, const Settings& settings, ReplayStore* replays,
+                       double frameSeconds) {
+    const InputFrame& frame = lentInputFrame();
+    const InputClock clock = inputClockBeforeStep(match, frameSeconds, frame);
+    for (const LanePress& press : lanePresses(settings, frame, clock, 0, true)) {
+        audio.playJudgement(match.press(0, press.lane, NoteKind::Dance, press.time));
+        if (replays) replays->recordInput(0, static_cast<Direction>(press.lane), NoteKind::Dance, press.time);
+    }
 }
 
 void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<ReplayInput>& inputs, size_t& nextIndex,
@@ -123,19 +137,14 @@ void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<Repla
     }
 }
 
-void feedHeldLanes(Match& match, const Settings& settings, int side) { feedHeldLanes(match, settings, side, side); }
+void feedHeldLanes(Match& match, const Settings& settings, int side, double frameSeconds) {
+    feedHeldLanes(match, settings, side, side, frameSeconds);
+}
 
-void feedHeldLanes(Match& match, const Settings& settings, int side, int keysSide) {
-    LaneFlags dance{};
-    LaneFlags attack{};
-    LaneFlags defense{};
-    for (int lane = 0; lane < 4; ++lane) {
-        const auto i = static_cast<size_t>(lane);
-        defense[i] = settings.actionDown(defenseAction(keysSide, lane));
-        attack[i] = settings.actionDown(attackAction(keysSide, lane));
-        dance[i] = settings.actionDown(danceAction(lane));
-    }
-    match.updateHolds(side, dance, attack, defense);
+void feedHeldLanes(Match& match, const Settings& settings, int side, int keysSide, double frameSeconds) {
+    const InputFrame& frame = lentInputFrame();
+    const HeldLanes held = heldLanes(settings, frame, inputClockAfterStep(match, frameSeconds, frame), keysSide);
+    match.updateHolds(side, held.dance, held.attack, held.defense, held.released);
 }
 
 void feedAllLanesHeld(Match& match, int side) {

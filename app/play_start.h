@@ -26,10 +26,11 @@ struct ReplayStore;
 struct Settings;
 struct SongRecord;
 
-// Whose bindings the local player of a LAN match plays with: player one's on
-// either machine, since each player sits alone at their own keyboard; the
-// side (host 0, client 1) still decides which board is theirs and what is sent.
-constexpr int lanBindingSide() { return 0; }
+// Whose bindings the local player of a network match (LAN or online) plays
+// with: player one's on either machine, since each player sits alone at
+// their own keyboard; the side (host or slot) still decides which board is
+// theirs and what is sent.
+constexpr int networkPlayKeysSide() { return 0; }
 
 // Called for every local press handed to the match: (lane, kind, song time).
 using LaneInputCallback = std::function<void(Direction, NoteKind, double)>;
@@ -62,27 +63,39 @@ bool startReplayPlayback(Match& match, AudioManager& audio, const Settings& sett
                          const SongRecord& entry, const Replay& replay, std::string& status);
 
 // This frame's lane presses of one side in battle play (kind by
-// laneKeyPress): pressed at the match clock, sounded, and recorded when a
-// store is given.
-void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays);
+// battlePressKind), in the order they happened: each pressed at the match
+// clock of its moment (lane_input's clockTimeOf), sounded, and recorded when
+// a store is given. `frameSeconds` is the frame's duration, which the match
+// is about to be advanced by.
+void pollLocalLaneKeys(Match& match, AudioManager& audio, const Settings& settings, int side, ReplayStore* replays,
+                       double frameSeconds);
 // The same for the local player of a LAN match, on player one's keys
-// (lanBindingSide) whatever the side, sending every press to the peer.
+// (networkPlayKeysSide) whatever the side, sending every press with its time
+// to the peer.
 void pollLaneKeys(Match& match, AudioManager& audio, const Settings& settings, LanConnection& lan, int side,
-                  ReplayStore* replays);
-// The same, handing every press to the callback last (online play).
+                  ReplayStore* replays, double frameSeconds);
+// The same for the local player of an online match, on player one's keys
+// whatever the slot, handing every press to the callback last.
 void pollLaneKeysWithCallback(Match& match, AudioManager& audio, const Settings& settings, int side,
-                              ReplayStore* replays, const LaneInputCallback& onInput);
+                              ReplayStore* replays, double frameSeconds, const LaneInputCallback& onInput);
+// Solo play: player one's dance keys pressed as Dance, timed, sounded and
+// recorded the same way.
+void pollSoloDanceKeys(Match& match, AudioManager& audio, const Settings& settings, ReplayStore* replays,
+                       double frameSeconds);
 
 // Presses every recorded input due by the song time (0.5 ms of slack) at its
-// own recorded time, sounding each; `nextIndex` moves past them.
+// own recorded time, sounding each; `nextIndex` moves past them. Pass the
+// clock the frame's step reaches, so an input is pressed before the step that
+// passes it, as it was when recorded.
 void feedReplayInputs(Match& match, AudioManager& audio, const std::vector<ReplayInput>& inputs, size_t& nextIndex,
                       double songTime);
 
 // The side's held attack and defense keys and player one's held dance keys
-// (for either side) to the match's hold bookkeeping.
-void feedHeldLanes(Match& match, const Settings& settings, int side);
-// The same with the attack and defense keys of `keysSide` (a LAN player).
-void feedHeldLanes(Match& match, const Settings& settings, int side, int keysSide);
+// (for either side) to the match's hold bookkeeping, with the moments keys
+// were let go within the frame; called once the match took the frame's step.
+void feedHeldLanes(Match& match, const Settings& settings, int side, double frameSeconds);
+// The same with the attack and defense keys of `keysSide` (a network player).
+void feedHeldLanes(Match& match, const Settings& settings, int side, int keysSide, double frameSeconds);
 // Every lane of every kind held: sides played automatically.
 void feedAllLanesHeld(Match& match, int side);
 

@@ -1,8 +1,8 @@
 #include "core/input_actions.h"
 
+#include "core/input_codes.h"
 #include "core/number_text.h"
 #include "core/settings.h"
-#include "platform/rl/raylib.h"
 
 namespace kestrove {
 
@@ -132,9 +132,9 @@ InputAction danceAction(int32_t lane) {
     }
 }
 
-bool gamepadButtonDown(int button) { return IsGamepadAvailable(0) && IsGamepadButtonDown(0, button); }
+bool gamepadButtonDown(int button) { return gamepadButtonDown(lentInputFrame(), button); }
 
-bool gamepadButtonPressed(int button) { return IsGamepadAvailable(0) && IsGamepadButtonPressed(0, button); }
+bool gamepadButtonPressed(int button) { return gamepadButtonPressed(lentInputFrame(), button); }
 
 bool anyGamepadButtonDown(std::initializer_list<int> buttons) {
     for (int button : buttons) {
@@ -150,16 +150,29 @@ bool anyGamepadButtonPressed(std::initializer_list<int> buttons) {
     return false;
 }
 
-bool gamepadActionDown(InputAction action, int32_t controllerLayout) {
+bool gamepadActionDown(InputAction action, int32_t controllerLayout, const InputFrame& frame) {
     const Buttons buttons = gamepadButtonsFor(action, controllerLayout);
-    return (buttons.first >= 0 && gamepadButtonDown(buttons.first)) ||
-           (buttons.second >= 0 && gamepadButtonDown(buttons.second));
+    return (buttons.first >= 0 && gamepadButtonDown(frame, buttons.first)) ||
+           (buttons.second >= 0 && gamepadButtonDown(frame, buttons.second));
+}
+
+bool gamepadActionPressed(InputAction action, int32_t controllerLayout, const InputFrame& frame) {
+    const Buttons buttons = gamepadButtonsFor(action, controllerLayout);
+    return (buttons.first >= 0 && gamepadButtonPressed(frame, buttons.first)) ||
+           (buttons.second >= 0 && gamepadButtonPressed(frame, buttons.second));
+}
+
+bool gamepadActionDown(InputAction action, int32_t controllerLayout) {
+    return gamepadActionDown(action, controllerLayout, lentInputFrame());
 }
 
 bool gamepadActionPressed(InputAction action, int32_t controllerLayout) {
+    return gamepadActionPressed(action, controllerLayout, lentInputFrame());
+}
+
+bool gamepadActionUses(InputAction action, int32_t controllerLayout, int button) {
     const Buttons buttons = gamepadButtonsFor(action, controllerLayout);
-    return (buttons.first >= 0 && gamepadButtonPressed(buttons.first)) ||
-           (buttons.second >= 0 && gamepadButtonPressed(buttons.second));
+    return button >= 0 && (button == buttons.first || button == buttons.second);
 }
 
 std::string keyName(int32_t code) {
@@ -209,16 +222,30 @@ void Settings::resetKeyBindings() {
     for (const ActionRow& row : actionRows()) keyBindings[static_cast<size_t>(row.info.action)] = row.defaultKey;
 }
 
-bool Settings::actionDown(InputAction action) const {
+bool Settings::actionDown(InputAction action, const InputFrame& frame) const {
     const int32_t code = keyFor(action);
-    if (isKeyCode(code) && IsKeyDown(code)) return true;
-    return gamepadActionDown(action, controllerLayout);
+    if (isKeyCode(code) && keyDown(frame, code)) return true;
+    return gamepadActionDown(action, controllerLayout, frame);
 }
 
-bool Settings::actionPressed(InputAction action) const {
+bool Settings::actionPressed(InputAction action, const InputFrame& frame) const {
     const int32_t code = keyFor(action);
-    if (isKeyCode(code) && IsKeyPressed(code)) return true;
-    return gamepadActionPressed(action, controllerLayout);
+    if (isKeyCode(code) && keyPressed(frame, code)) return true;
+    return gamepadActionPressed(action, controllerLayout, frame);
+}
+
+bool Settings::actionDown(InputAction action) const { return actionDown(action, lentInputFrame()); }
+
+bool Settings::actionPressed(InputAction action) const { return actionPressed(action, lentInputFrame()); }
+
+bool Settings::actionAnswersTo(InputAction action, const InputEvent& event, const InputFrame& frame) const {
+    switch (event.device) {
+        case InputDevice::Key: return isKeyCode(event.code) && event.code == keyFor(action);
+        case InputDevice::GamepadButton:
+            return frame.gamepadAvailable && gamepadActionUses(action, controllerLayout, event.code);
+        case InputDevice::MouseButton: return false;
+    }
+    return false;
 }
 
 }  // namespace kestrove

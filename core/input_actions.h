@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_frame.h"
 #include "core/options.h"
 
 namespace kestrove {
@@ -66,7 +67,8 @@ const InputActionInfo& findInputAction(InputAction action);
 // any other value.
 InputAction danceAction(int32_t lane);
 
-// Gamepad 0's button is down / was pressed this frame; false without gamepad 0.
+// Gamepad 0's button is down / was pressed in the lent frame; false without
+// gamepad 0.
 bool gamepadButtonDown(int button);
 bool gamepadButtonPressed(int button);
 // True when any listed button is down / was pressed, by the two functions above.
@@ -77,6 +79,10 @@ bool anyGamepadButtonPressed(std::initializer_list<int> buttons);
 // pressed. Layout Off (and any value outside the enumeration) has no buttons.
 bool gamepadActionDown(InputAction action, int32_t controllerLayout);
 bool gamepadActionPressed(InputAction action, int32_t controllerLayout);
+bool gamepadActionDown(InputAction action, int32_t controllerLayout, const InputFrame& frame);
+bool gamepadActionPressed(InputAction action, int32_t controllerLayout, const InputFrame& frame);
+// The button is one of the action's fixed buttons in the layout.
+bool gamepadActionUses(InputAction action, int32_t controllerLayout, int button);
 
 // Display name of a key code: "Unbound" for 0, letters and digits as
 // themselves, named keys ("Enter", "Numpad 4", "Right Shift"), and

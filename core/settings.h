@@ -159,10 +159,16 @@ struct Settings {
     int32_t keyFor(InputAction action) const;
     void setKey(InputAction action, int32_t code);
     void resetKeyBindings();
-    // The bound key is down / pressed this frame, else the action's gamepad
-    // button in the current controllerLayout.
+    // The bound key is down / pressed in the frame, else the action's gamepad
+    // button in the current controllerLayout. Without a frame: the frame the
+    // platform layer lent (lentInputFrame).
     bool actionDown(InputAction action) const;
     bool actionPressed(InputAction action) const;
+    bool actionDown(InputAction action, const InputFrame& frame) const;
+    bool actionPressed(InputAction action, const InputFrame& frame) const;
+    // The change is of the action's bound key, or of one of its gamepad
+    // buttons while gamepad 0 is connected.
+    bool actionAnswersTo(InputAction action, const InputEvent& event, const InputFrame& frame) const;
 
     // Option stepping with wrap-around, delta +1 or -1; they do not save
     // (core/option_names.cpp).

@@ -175,11 +175,11 @@ HitResult Match::press(int side, int lane, NoteKind kind, double time) {
 }
 
 void Match::updateHolds(int side, const LaneFlags& danceHeld, const LaneFlags& attackHeld,
-                        const LaneFlags& defenseHeld) {
+                        const LaneFlags& defenseHeld, const LaneReleaseTimes& released) {
     if (roundWinner != 0) return;
     PlayerState& self = players[side == 0 ? 0 : 1];
     PlayerState& other = players[side == 0 ? 1 : 0];
-    for (HitResult& result : self.updateHolds(clock, danceHeld, attackHeld, defenseHeld)) {
+    for (HitResult& result : self.updateHolds(clock, danceHeld, attackHeld, defenseHeld, released)) {
         if (result.kind == NoteKind::Attack && result.junkSent > 0) {
             result.junkSent = battleJunkEnabled ? sendAttackJunk(self, other, result, "Hold stack") : 0;
         } else if (result.kind == NoteKind::Defense) {

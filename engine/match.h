@@ -78,8 +78,10 @@ struct Match {
     // One key press of a side (0 player one, any other value player two);
     // the default result once the round has ended.
     HitResult press(int side, int lane, NoteKind kind, double time);
-    // Hold bookkeeping of one side for this frame.
-    void updateHolds(int side, const LaneFlags& danceHeld, const LaneFlags& attackHeld, const LaneFlags& defenseHeld);
+    // Hold bookkeeping of one side for this frame; `released` says when, within
+    // the frame, lanes whose keys are up were let go.
+    void updateHolds(int side, const LaneFlags& danceHeld, const LaneFlags& attackHeld, const LaneFlags& defenseHeld,
+                     const LaneReleaseTimes& released = noLaneReleases());
     // Intro skip: moves the clock forward to the time, never back; true when
     // it moved (the caller then re-seeks the music).
     bool skipForwardTo(double time);

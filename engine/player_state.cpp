@@ -257,7 +257,7 @@ std::vector<HitResult> PlayerState::missOverdueNotes(double clock) {
 }
 
 std::vector<HitResult> PlayerState::updateHolds(double clock, const LaneFlags& danceHeld, const LaneFlags& attackHeld,
-                                                const LaneFlags& defenseHeld) {
+                                                const LaneFlags& defenseHeld, const LaneReleaseTimes& released) {
     syncIndex();
     std::vector<HitResult> results;
     if (activeHolds <= 0) return results;
@@ -271,7 +271,20 @@ std::vector<HitResult> PlayerState::updateHolds(double clock, const LaneFlags& d
         HitResult result;
         result.kind = note.kind;
         result.lane = lane;
-        if (clock >= note.endTime) {
+        const LaneFlags& held = note.kind == NoteKind::Attack    ? attackHeld
+                                : note.kind == NoteKind::Defense ? defenseHeld
+                                                                 : danceHeld;
+        const bool down = validLane(lane) && held[static_cast<size_t>(lane)];
+        // Keys let go within the frame count from that moment, so a hold let
+        // go just before its end is not completed by the frame reaching it.
+        double at = clock;
+        if (!down && validLane(lane)) {
+            const auto kindIndex = static_cast<size_t>(note.kind);
+            const double releasedAt = kindIndex < released.size() ? released[kindIndex][static_cast<size_t>(lane)]
+                                                                  : std::numeric_limits<double>::quiet_NaN();
+            if (releasedAt < clock) at = releasedAt;
+        }
+        if (at >= note.endTime) {
             note.holdActive = false;
             note.holdDone = true;
             --activeHolds;
@@ -288,14 +301,11 @@ std::vector<HitResult> PlayerState::updateHolds(double clock, const LaneFlags& d
             continue;
         }
         if (nanoseconds(clock - note.time) <= graceNs) continue;
-        const LaneFlags& held = note.kind == NoteKind::Attack    ? attackHeld
-                                : note.kind == NoteKind::Defense ? defenseHeld
-                                                                 : danceHeld;
-        if (validLane(lane) && held[static_cast<size_t>(lane)]) continue;
+        if (down) continue;
         note.holdActive = false;
         note.holdDone = true;
         --activeHolds;
-        result.offset = std::clamp(clock - note.time, 0.0, note.endTime - note.time);
+        result.offset = std::clamp(at - note.time, 0.0, note.endTime - note.time);
         result.label = "Hold released";
         results.push_back(result);
     }

@@ -34,6 +34,14 @@ struct HitResult {
 // Four flags, one per lane (Left, Down, Up, Right).
 using LaneFlags = std::array<bool, 4>;
 
+// For each note kind (by its value) and lane, the clock time at which the
+// lane's keys of that kind were let go within the frame; NaN where they were not.
+using LaneReleaseTimes = std::array<std::array<double, 4>, 3>;
+constexpr LaneReleaseTimes noLaneReleases() {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    return {{{none, none, none, none}, {none, none, none, none}, {none, none, none, none}}};
+}
+
 // Reach of a press and age at which an unjudged note is missed.
 inline constexpr double kPressReach = 0.18;
 // During the first 85 ms after a hold's head the keys are not looked at.
@@ -99,9 +107,12 @@ struct PlayerState {
     HitResult missNote(size_t index);
     // Misses, in array order, every unjudged note more than 0.18 s before the clock.
     std::vector<HitResult> missOverdueNotes(double clock);
-    // Completes or lets go of active holds given which keys of each kind are down.
+    // Completes or lets go of active holds given which keys of each kind are
+    // down; a hold whose keys are up is judged at the moment they were let go
+    // when that lies within the frame (`released`), else at the clock.
     std::vector<HitResult> updateHolds(double clock, const LaneFlags& danceHeld, const LaneFlags& attackHeld,
-                                       const LaneFlags& defenseHeld);
+                                       const LaneFlags& defenseHeld,
+                                       const LaneReleaseTimes& released = noLaneReleases());
     // Removes judged notes finished more than 2 s before the clock.
     void dropOldNotes(double clock);
     // Judges the first due note automatically: hit with the given chance,

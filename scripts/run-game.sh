@@ -5,7 +5,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
-bash "$here/scripts/build.sh" build RelWithDebInfo
+# Only the game and its sample song; the tests and benchmarks are run-tests.sh's.
+bash "$here/scripts/build.sh" build RelWithDebInfo kestrove sample_song
 if [ "$#" -eq 0 ]; then
   set -- "$here/build/samples"
 fi

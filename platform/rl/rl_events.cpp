@@ -15,7 +15,22 @@ namespace rl {
 
 namespace {
 
+// An event taken from the system's queue before its frame collects it, with
+// the moment it was taken: a performance-counter reading, or for an event a
+// test queued, its age at the collection.
+struct PendingEvent {
+    SDL_Event event{};
+    Uint64 takenAt = 0;
+    double ageAtCollection = -1;  // >= 0 for queued test events
+};
+
+// Taken events wait here for the collection; beyond this many the rest stay
+// in the system's queue and are taken (and stamped) at the next pump.
+constexpr size_t kMaxPendingEvents = 4096;
+
 struct SystemInput {
+    std::vector<PendingEvent> pending;
+    Uint64 lastPump = 0;
     SDL_GameController* controller = nullptr;
     SDL_JoystickID controllerId = -1;
     std::vector<std::string> dropped;   // the last complete drop, until UnloadDroppedFiles
@@ -180,77 +195,133 @@ int keyFromScancode(int scancode) {
     }
 }
 
-WindowEvents pollSystemEvents(int exitKey) {
-    WindowEvents result;
+namespace {
+
+double secondsSince(Uint64 origin, Uint64 counter) {
+    return (static_cast<double>(counter) - static_cast<double>(origin)) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Moves what the system has queued into the pending list, stamped with now.
+void takeQueuedEvents() {
+    SystemInput& in = systemInput();
+    SDL_PumpEvents();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    in.lastPump = now;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: result.closeRequested = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) result.closeRequested = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    result.resized = true;
-                    result.width = e.window.data1;
-                    result.height = e.window.data2;
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const int key = keyFromScancode(e.key.keysym.scancode);
-                const bool down = e.type == SDL_KEYDOWN;
-                rlInputKey(key, down, down && e.key.repeat != 0);
-                if (down && e.key.repeat == 0 && key != KEY_NULL && key == exitKey) result.closeRequested = true;
-                break;
-            }
-            case SDL_TEXTINPUT: applyText(e.text.text); break;
-            case SDL_MOUSEMOTION: rlInputMouseMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)); break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                const int button = mouseButtonFromSdl(e.button.button);
-                rlInputMouseMove(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                if (button >= 0) rlInputMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
-                break;
-            }
-            case SDL_MOUSEWHEEL: {
-                float move = e.wheel.preciseY;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) move = -move;
-                rlInputMouseWheel(move);
-                break;
-            }
-            case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
-            case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                if (e.cbutton.which == systemInput().controllerId)
-                    rlInputGamepadButton(buttonFromController(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
-                break;
-            case SDL_CONTROLLERAXISMOTION:
-                if (e.caxis.which == systemInput().controllerId) applyAxis(e.caxis.axis, e.caxis.value);
-                break;
-            case SDL_DROPBEGIN:
-                systemInput().dropping.clear();
-                systemInput().dropOpen = true;
-                break;
-            case SDL_DROPFILE:
-                if (e.drop.file) {
-                    systemInput().dropping.emplace_back(e.drop.file);
-                    SDL_free(e.drop.file);
-                }
-                break;
-            case SDL_DROPTEXT:
-                SDL_free(e.drop.file);
-                break;
-            case SDL_DROPCOMPLETE: finishDrop(); break;
-            default: break;
-        }
+    while (in.pending.size() < kMaxPendingEvents &&
+           SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        in.pending.push_back(PendingEvent{e, now, -1});
     }
+}
+
+void applyEvent(const SDL_Event& e, double time, int exitKey, WindowEvents& result) {
+    switch (e.type) {
+        case SDL_QUIT: result.closeRequested = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) result.closeRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                result.resized = true;
+                result.width = e.window.data1;
+                result.height = e.window.data2;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int key = keyFromScancode(e.key.keysym.scancode);
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.repeat != 0) rlInputKey(key, true, true);
+            else rlInputKeyAt(key, down, time);
+            if (down && e.key.repeat == 0 && key != KEY_NULL && key == exitKey) result.closeRequested = true;
+            break;
+        }
+        case SDL_TEXTINPUT: applyText(e.text.text); break;
+        case SDL_MOUSEMOTION: rlInputMouseMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = mouseButtonFromSdl(e.button.button);
+            rlInputMouseMove(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (button >= 0) rlInputMouseButtonAt(button, e.type == SDL_MOUSEBUTTONDOWN, time);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            float move = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) move = -move;
+            rlInputMouseWheel(move);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.which == systemInput().controllerId)
+                rlInputGamepadButtonAt(buttonFromController(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN,
+                                       time);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.which == systemInput().controllerId) applyAxis(e.caxis.axis, e.caxis.value);
+            break;
+        case SDL_DROPBEGIN:
+            systemInput().dropping.clear();
+            systemInput().dropOpen = true;
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                systemInput().dropping.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
+        case SDL_DROPTEXT:
+            SDL_free(e.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: finishDrop(); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void pumpSystemEvents() { takeQueuedEvents(); }
+
+void pumpSystemEventsEvery(double seconds) {
+    const Uint64 interval = static_cast<Uint64>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (SDL_GetPerformanceCounter() - systemInput().lastPump >= interval) takeQueuedEvents();
+}
+
+void queueEventForTest(const SDL_Event& event, double secondsBeforeCollection) {
+    systemInput().pending.push_back(PendingEvent{event, 0, secondsBeforeCollection > 0 ? secondsBeforeCollection : 0});
+}
+
+CollectedEvents collectSystemEvents(int exitKey, uint64_t clockOrigin) {
+    SystemInput& in = systemInput();
+    takeQueuedEvents();
+    const Uint64 collectedAt = in.lastPump;
+    CollectedEvents collected;
+    collected.counter = collectedAt;
+    rlInputNewFrame(secondsSince(clockOrigin, collectedAt));
+    const double collectedSeconds = inputState().collectedAt;
+    // Whatever is still queued past the pending cap is taken at the collection too.
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        in.pending.push_back(PendingEvent{e, collectedAt, -1});
+    }
+    for (const PendingEvent& p : in.pending) {
+        const double time = p.ageAtCollection >= 0 ? collectedSeconds - p.ageAtCollection
+                                                   : secondsSince(clockOrigin, p.takenAt);
+        applyEvent(p.event, time, exitKey, collected.window);
+    }
+    in.pending.clear();
     // Files that came without a begin event form one drop per frame.
-    if (!systemInput().dropOpen) finishDrop();
-    return result;
+    if (!in.dropOpen) finishDrop();
+    return collected;
 }
 
 void closeSystemInput() {
     closeController();
+    for (PendingEvent& p : systemInput().pending) {
+        if (p.event.type == SDL_DROPFILE || p.event.type == SDL_DROPTEXT) SDL_free(p.event.drop.file);
+    }
+    systemInput().pending.clear();
     systemInput().dropped.clear();
     systemInput().dropping.clear();
     systemInput().dropOpen = false;

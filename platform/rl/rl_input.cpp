@@ -7,38 +7,25 @@ namespace rl {
 
 InputState& inputState() {
     static InputState state;
+    // Core's action queries read the frame through this lend, as core includes nothing of the platform.
+    static const bool lent = (kestrove::lendInputFrame(&state), true);
+    (void)lent;
     return state;
 }
 
-void rlInputNewFrame() {
-    InputState& s = inputState();
-    s.keyDownBefore = s.keyDown;
-    s.keyPressedInFrame.fill(false);
-    s.keyRepeatInFrame.fill(false);
-    s.keyQueueCount = 0;
-    s.charQueueCount = 0;
-    s.buttonDownBefore = s.buttonDown;
-    s.buttonPressedInFrame.fill(false);
-    s.mouseDownBefore = s.mouseDown;
-    s.mousePressedInFrame.fill(false);
-    s.wheelMove = 0;
-}
+void rlInputNewFrame(double collectedAt) { kestrove::startInputFrame(inputState(), collectedAt); }
 
 void rlInputReset() { inputState() = InputState{}; }
 
 void rlInputKey(int key, bool down, bool repeat) {
-    if (key <= 0 || key >= kMaxKeys) return;
-    InputState& s = inputState();
     if (repeat) {
-        if (down) s.keyRepeatInFrame[key] = true;
+        if (down && key > 0 && key < kMaxKeys) inputState().keyRepeatInFrame[key] = true;
         return;
     }
-    if (down && !s.keyDown[key]) {
-        s.keyPressedInFrame[key] = true;
-        if (s.keyQueueCount < kMaxQueue) s.keyQueue[s.keyQueueCount++] = key;
-    }
-    s.keyDown[key] = down;
+    rlInputKeyAt(key, down, inputState().collectedAt);
 }
+
+void rlInputKeyAt(int key, bool down, double time) { kestrove::applyKeyChange(inputState(), key, down, time); }
 
 void rlInputChar(int codepoint) {
     InputState& s = inputState();
@@ -54,11 +41,10 @@ void rlInputGamepadConnected(bool connected) {
     }
 }
 
-void rlInputGamepadButton(int button, bool down) {
-    if (button <= 0 || button >= kMaxGamepadButtons) return;
-    InputState& s = inputState();
-    if (down && !s.buttonDown[button]) s.buttonPressedInFrame[button] = true;
-    s.buttonDown[button] = down;
+void rlInputGamepadButton(int button, bool down) { rlInputGamepadButtonAt(button, down, inputState().collectedAt); }
+
+void rlInputGamepadButtonAt(int button, bool down, double time) {
+    kestrove::applyGamepadButtonChange(inputState(), button, down, time);
 }
 
 void rlInputGamepadAxis(int axis, float value) {
@@ -71,11 +57,10 @@ void rlInputMouseMove(float x, float y) {
     inputState().mouseY = y;
 }
 
-void rlInputMouseButton(int button, bool down) {
-    if (button < 0 || button >= kMaxMouseButtons) return;
-    InputState& s = inputState();
-    if (down && !s.mouseDown[button]) s.mousePressedInFrame[button] = true;
-    s.mouseDown[button] = down;
+void rlInputMouseButton(int button, bool down) { rlInputMouseButtonAt(button, down, inputState().collectedAt); }
+
+void rlInputMouseButtonAt(int button, bool down, double time) {
+    kestrove::applyMouseButtonChange(inputState(), button, down, time);
 }
 
 void rlInputMouseWheel(float move) { inputState().wheelMove += move; }
@@ -83,13 +68,6 @@ void rlInputMouseWheel(float move) { inputState().wheelMove += move; }
 }  // namespace rl
 
 namespace {
-
-// raylib knows key codes 1..511 only; anything else is never down or pressed.
-bool validKey(int key) { return key > 0 && key < rl::kMaxKeys; }
-bool validButton(int gamepad, int button) {
-    return gamepad == 0 && button > 0 && button < rl::kMaxGamepadButtons && rl::inputState().gamepadAvailable;
-}
-bool validMouse(int button) { return button >= 0 && button < rl::kMaxMouseButtons; }
 
 // Queues are read front to back, one entry per call, as raylib does.
 int popFront(int* queue, int& count) {
@@ -102,21 +80,13 @@ int popFront(int* queue, int& count) {
 
 }  // namespace
 
-bool IsKeyPressed(int key) {
-    if (!validKey(key)) return false;
-    const rl::InputState& s = rl::inputState();
-    return s.keyPressedInFrame[key] || (s.keyDown[key] && !s.keyDownBefore[key]);
-}
+bool IsKeyPressed(int key) { return kestrove::keyPressed(rl::inputState(), key); }
 
-bool IsKeyPressedRepeat(int key) { return validKey(key) && rl::inputState().keyRepeatInFrame[key]; }
+bool IsKeyPressedRepeat(int key) { return key > 0 && key < rl::kMaxKeys && rl::inputState().keyRepeatInFrame[key]; }
 
-bool IsKeyDown(int key) { return validKey(key) && rl::inputState().keyDown[key]; }
+bool IsKeyDown(int key) { return kestrove::keyDown(rl::inputState(), key); }
 
-bool IsKeyReleased(int key) {
-    if (!validKey(key)) return false;
-    const rl::InputState& s = rl::inputState();
-    return !s.keyDown[key] && s.keyDownBefore[key];
-}
+bool IsKeyReleased(int key) { return kestrove::keyReleased(rl::inputState(), key); }
 
 bool IsKeyUp(int key) { return !IsKeyDown(key); }
 
@@ -133,19 +103,15 @@ int GetCharPressed(void) {
 bool IsGamepadAvailable(int gamepad) { return gamepad == 0 && rl::inputState().gamepadAvailable; }
 
 bool IsGamepadButtonPressed(int gamepad, int button) {
-    if (!validButton(gamepad, button)) return false;
-    const rl::InputState& s = rl::inputState();
-    return s.buttonPressedInFrame[button] || (s.buttonDown[button] && !s.buttonDownBefore[button]);
+    return gamepad == 0 && kestrove::gamepadButtonPressed(rl::inputState(), button);
 }
 
 bool IsGamepadButtonDown(int gamepad, int button) {
-    return validButton(gamepad, button) && rl::inputState().buttonDown[button];
+    return gamepad == 0 && kestrove::gamepadButtonDown(rl::inputState(), button);
 }
 
 bool IsGamepadButtonReleased(int gamepad, int button) {
-    if (!validButton(gamepad, button)) return false;
-    const rl::InputState& s = rl::inputState();
-    return !s.buttonDown[button] && s.buttonDownBefore[button];
+    return gamepad == 0 && kestrove::gamepadButtonReleased(rl::inputState(), button);
 }
 
 float GetGamepadAxisMovement(int gamepad, int axis) {
@@ -156,19 +122,11 @@ float GetGamepadAxisMovement(int gamepad, int axis) {
     return value;
 }
 
-bool IsMouseButtonPressed(int button) {
-    if (!validMouse(button)) return false;
-    const rl::InputState& s = rl::inputState();
-    return s.mousePressedInFrame[button] || (s.mouseDown[button] && !s.mouseDownBefore[button]);
-}
+bool IsMouseButtonPressed(int button) { return kestrove::mouseButtonPressed(rl::inputState(), button); }
 
-bool IsMouseButtonDown(int button) { return validMouse(button) && rl::inputState().mouseDown[button]; }
+bool IsMouseButtonDown(int button) { return kestrove::mouseButtonDown(rl::inputState(), button); }
 
-bool IsMouseButtonReleased(int button) {
-    if (!validMouse(button)) return false;
-    const rl::InputState& s = rl::inputState();
-    return !s.mouseDown[button] && s.mouseDownBefore[button];
-}
+bool IsMouseButtonReleased(int button) { return kestrove::mouseButtonReleased(rl::inputState(), button); }
 
 bool IsMouseButtonUp(int button) { return !IsMouseButtonDown(button); }
 

@@ -1,61 +1,44 @@
 // The input state behind the raylib-shaped input functions. The window layer
 // feeds it from system events; tests set it directly, so every input rule is
 // checked without a window. Like raylib, input is polled once per frame: the
-// frame's events are applied between two calls of rlInputNewFrame.
+// frame's events are applied between two calls of rlInputNewFrame. The record
+// is core's InputFrame, lent to the action queries when it is first made.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "core/input_frame.h"
 
 namespace rl {
 
-inline constexpr int kMaxKeys = 512;
-inline constexpr int kMaxQueue = 16;
-inline constexpr int kMaxGamepadButtons = 32;
-inline constexpr int kMaxGamepadAxes = 8;
-inline constexpr int kMaxMouseButtons = 7;
+inline constexpr int kMaxKeys = kestrove::kInputKeyCount;
+inline constexpr int kMaxQueue = kestrove::kInputQueueLength;
+inline constexpr int kMaxGamepadButtons = kestrove::kGamepadButtonCount;
+inline constexpr int kMaxGamepadAxes = kestrove::kGamepadAxisCount;
+inline constexpr int kMaxMouseButtons = kestrove::kMouseButtonCount;
 
-struct InputState {
-    std::array<bool, kMaxKeys> keyDown{};
-    std::array<bool, kMaxKeys> keyDownBefore{};
-    // Set by a press event, so a key pressed and released within one frame is
-    // still reported as pressed for that frame.
-    std::array<bool, kMaxKeys> keyPressedInFrame{};
-    std::array<bool, kMaxKeys> keyRepeatInFrame{};
-    std::array<int, kMaxQueue> keyQueue{};
-    int keyQueueCount = 0;
-    std::array<int, kMaxQueue> charQueue{};
-    int charQueueCount = 0;
-
-    bool gamepadAvailable = false;
-    std::array<bool, kMaxGamepadButtons> buttonDown{};
-    std::array<bool, kMaxGamepadButtons> buttonDownBefore{};
-    std::array<bool, kMaxGamepadButtons> buttonPressedInFrame{};
-    std::array<float, kMaxGamepadAxes> axis{};
-
-    float mouseX = 0;
-    float mouseY = 0;
-    std::array<bool, kMaxMouseButtons> mouseDown{};
-    std::array<bool, kMaxMouseButtons> mouseDownBefore{};
-    std::array<bool, kMaxMouseButtons> mousePressedInFrame{};
-    float wheelMove = 0;
-};
+using InputState = kestrove::InputFrame;
 
 // The one input state of the process (raylib's input is global too).
 InputState& inputState();
 
-// Starts a new input frame: what was down becomes "before", edges and queues clear.
-void rlInputNewFrame();
+// Starts a new input frame collected at `collectedAt` (seconds on the input
+// clock): what was down becomes "before", edges, queues and events clear.
+void rlInputNewFrame(double collectedAt = 0);
 // Forgets everything (tests call it between cases).
 void rlInputReset();
 
+// Key, button and mouse button changes carry the moment they happened, on the
+// input clock; without one they happened at the frame's collection. A time
+// after the collection is taken as the collection.
 void rlInputKey(int key, bool down, bool repeat = false);
+void rlInputKeyAt(int key, bool down, double time);
 void rlInputChar(int codepoint);
 void rlInputGamepadConnected(bool connected);
 void rlInputGamepadButton(int button, bool down);
+void rlInputGamepadButtonAt(int button, bool down, double time);
 void rlInputGamepadAxis(int axis, float value);
 void rlInputMouseMove(float x, float y);
 void rlInputMouseButton(int button, bool down);
+void rlInputMouseButtonAt(int button, bool down, double time);
 void rlInputMouseWheel(float move);
 
 }  // namespace rl

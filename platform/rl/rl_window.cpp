@@ -1,6 +1,7 @@
 // Window, frame loop and time over SDL2. Like raylib, EndDrawing presents the
 // frame, waits out the target frame time and then polls the next frame's input,
-// so a press is seen for exactly one frame.
+// so a press is seen for exactly one frame. Events are taken from the system
+// during the frame as well, so each keeps close to the moment it came.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -50,15 +51,21 @@ double secondsBetween(Uint64 from, Uint64 to) {
     return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Sleeps most of the wait and spins the last part, so frames keep their pace
-// even where the system's sleep is coarse.
+// How often the frame-cap wait takes waiting events, which bounds how far
+// an event's time may lie after the moment it arrived.
+constexpr double kWaitPumpSeconds = 0.0005;
+
+// Sleeps most of the wait in single milliseconds and spins the last part, so
+// frames keep their pace even where the system's sleep is coarse; events that
+// arrive meanwhile are taken as they come.
 void waitUntil(Uint64 deadline) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     for (;;) {
+        rl::pumpSystemEventsEvery(kWaitPumpSeconds);
         const Uint64 now = SDL_GetPerformanceCounter();
         if (now >= deadline) return;
         const double left = static_cast<double>(deadline - now) / static_cast<double>(frequency);
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.0015) * 1000.0));
+        if (left > 0.002) SDL_Delay(1);
     }
 }
 
@@ -229,6 +236,7 @@ void SetWindowSize(int width, int height) {
 
 void BeginDrawing(void) {
     rl::DrawState& d = rl::drawState();
+    if (windowState().ready) rl::pumpSystemEvents();
     d.cameraOn = false;
     rl::cachePendingLines();
 }
@@ -255,27 +263,24 @@ void EndDrawing(void) {
         if (free) TakeScreenshot(name);
         else std::fprintf(stderr, "WARNING: SYSTEM: No free screenshot name left in this folder\n");
     }
+    rl::pumpSystemEvents();  // a present may block until the display's next refresh
     const double presentStart = rl::counterSeconds();
     SDL_RenderPresent(d.renderer);
     d.counters.driverSeconds += rl::counterSeconds() - presentStart;
 
-    Uint64 now = SDL_GetPerformanceCounter();
     if (w.targetFrame > 0.0) {
         const auto target = static_cast<Uint64>(w.targetFrame * static_cast<double>(SDL_GetPerformanceFrequency()));
-        if (now - w.lastFrameEnd < target) {
-            waitUntil(w.lastFrameEnd + target);
-            now = SDL_GetPerformanceCounter();
-        }
+        if (SDL_GetPerformanceCounter() - w.lastFrameEnd < target) waitUntil(w.lastFrameEnd + target);
     }
-    recordFrameTime(w, secondsBetween(w.lastFrameEnd, now));
-    w.lastFrameEnd = now;
-
-    rl::rlInputNewFrame();
-    const rl::WindowEvents events = rl::pollSystemEvents(w.exitKey);
-    if (events.closeRequested) w.shouldClose = true;
-    if (events.resized) {
-        w.width = events.width;
-        w.height = events.height;
+    // A frame lasts from one collection of input to the next, so the match
+    // clock, advanced by frame times, meets each collection instant.
+    const rl::CollectedEvents collected = rl::collectSystemEvents(w.exitKey, w.startCounter);
+    recordFrameTime(w, secondsBetween(w.lastFrameEnd, collected.counter));
+    w.lastFrameEnd = collected.counter;
+    if (collected.window.closeRequested) w.shouldClose = true;
+    if (collected.window.resized) {
+        w.width = collected.window.width;
+        w.height = collected.window.height;
     }
 }
 

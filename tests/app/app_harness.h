@@ -139,15 +139,16 @@ struct AppHarness {
 
 namespace kestrove::test {
 
-// The lanes whose next note of player one lies at the clock of the frame
-// that input given now acts in: pushed events are read at the end of the
-// next frame and act one frame later (delay 1); state set straight into the
-// layer acts in the next frame (delay 0).
+// The lanes whose next note of player one lies where input given now is
+// judged: pushed events are read at the end of the next frame and act one
+// frame later (delay 1); state set straight into the layer acts in the next
+// frame (delay 0). Input taken at a frame's collection is judged at the
+// clock that frame's step reaches.
 inline std::vector<int> dueLanes(AppHarness& h, int delayFrames = 1) {
     std::vector<int> lanes;
     const Match& match = h.app->match;
     const double dt = kTestFrameSeconds;
-    const double actsAt = match.clock + dt * delayFrames;
+    const double actsAt = match.clock + dt * (delayFrames + 1);
     for (int lane = 0; lane < 4; ++lane) {
         for (const Note& note : match.players[0].notes) {
             if (note.judged || static_cast<int>(note.lane) != lane) continue;

@@ -55,7 +55,7 @@ bool pressFirstNote(AppHarness& h, int side) {
     Match& match = h.app->match;
     const Note note = match.players[static_cast<size_t>(side)].notes.front();
     const int lane = static_cast<int>(note.lane);
-    const int keys = lanBindingSide();
+    const int keys = networkPlayKeysSide();
     const InputAction action = note.kind == NoteKind::Defense ? defenseAction(keys, lane) : attackAction(keys, lane);
     const PlayerState& own = match.players[static_cast<size_t>(side)];
     bool pushed = false;

@@ -34,17 +34,30 @@ TEST(PlayClock, MusicIsOutOfStepPastFortyMillisecondsInsideTheFile) {
     }
 }
 
-// The stream plays on in real time after the frame's seek, and its played
-// time moves in the mixer's steps (some 20 ms), so the bound is what the
-// frame took plus one such step, at the song's pitch.
-double frameSlack(double startSeconds, const AppState& app) {
-    return 0.01 + (0.04 + (GetTime() - startSeconds)) * app.audio.pitch;
+// Where the clock puts the music file now.
+double expectedPosition(const AppState& app) {
+    return musicFilePosition(app.match.clock, app.match.audioLeadIn(), app.audio.pitch);
 }
 
-double musicError(const AppState& app) {
-    const double expected = musicFilePosition(app.match.clock, app.match.audioLeadIn(), app.audio.pitch);
-    return GetMusicTimePlayed(app.audio.songMusic) - expected;
+// The same after one more frame of the test's duration.
+double expectedPositionAfterAFrame(const AppState& app) {
+    return musicFilePosition(app.match.clock + kTestFrameSeconds, app.match.audioLeadIn(), app.audio.pitch);
 }
+
+// Holds the stream at a file position the test chooses: paused on the
+// device while the audio manager still counts it as playing, it reports
+// exactly that position until the next seek. So what a frame decided is read
+// back as positions the test set, never as where the mixer got to in the wall
+// time the frame took.
+void holdStreamAt(AudioManager& audio, double position) {
+    PauseMusicStream(audio.songMusic);
+    SeekMusicStream(audio.songMusic, static_cast<float>(position));
+    ASSERT_TRUE(audio.musicPlaying);
+    ASSERT_NEAR(GetMusicTimePlayed(audio.songMusic), position, 1e-4);
+}
+
+// A seek lands on the nearest sample frame and the position is read in single precision.
+constexpr double kSeekPrecision = 1e-4;
 
 // The sample song started at the rate, run until its music has played a while.
 void startSampleAt(AppHarness& h, float rate) {
@@ -65,15 +78,14 @@ TEST(MusicFollow, AStalledFrameIsCutAndTheMusicResyncedAtAnyRate) {
         AppHarness h;
         startSampleAt(h, rate);
         if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
+        // In step before the stall, so only the cut can move the stream.
+        holdStreamAt(h.app->audio, expectedPosition(*h.app));
         const double before = h.app->match.clock;
         h.app->fixedFrameSeconds = 1.0f;  // a one-second stall
-        const double start = GetTime();
         h.frame();
-        const double error = musicError(*h.app);
-        const double slack = frameSlack(start, *h.app);
         h.app->fixedFrameSeconds = kTestFrameSeconds;
         EXPECT_NEAR(h.app->match.clock - before, kMaxMatchStep, 1e-9) << rate;
-        EXPECT_NEAR(error, 0.0, slack) << rate;
+        EXPECT_NEAR(GetMusicTimePlayed(h.app->audio.songMusic), expectedPosition(*h.app), kSeekPrecision) << rate;
         EXPECT_EQ(h.screen(), Screen::Gameplay);
     }
 }
@@ -83,12 +95,17 @@ TEST(MusicFollow, AStreamThatSlidBehindIsPutBackOnTheClock) {
     startSampleAt(h, 1.0f);
     if (testing::Test::IsSkipped() || testing::Test::HasFatalFailure()) return;
     AudioManager& audio = h.app->audio;
-    SeekMusicStream(audio.songMusic, GetMusicTimePlayed(audio.songMusic) - 0.2f);
-    ASSERT_LT(musicError(*h.app), -0.15);
-    const double start = GetTime();
-    h.frame();
-    const double error = musicError(*h.app);
-    EXPECT_NEAR(error, 0.0, frameSlack(start, *h.app));
+    struct Case {
+        double behind;  // seconds behind where the next frame's clock puts it
+        bool resynced;
+    };
+    for (const Case& c : {Case{0.2, true}, Case{0.03, false}, Case{-0.05, true}}) {
+        const double held = expectedPositionAfterAFrame(*h.app) - c.behind;
+        holdStreamAt(audio, held);
+        h.frame();
+        const double played = GetMusicTimePlayed(audio.songMusic);
+        EXPECT_NEAR(played, c.resynced ? expectedPosition(*h.app) : held, kSeekPrecision) << c.behind;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A frame of no duration: its presses land on the match clock as it stands.
+constexpr double kNoStep = 0;
+// Where the test frames' input is collected on the input clock.
+constexpr double kCollectedAt = 100.0;
+
 // Five single-note chords: the first four become Attack notes in battle
 // play, the fifth (Up at 6.0 s) a Defense note. Left at 3.0 s is an Attack note.
 Chart battleChart() {
@@ -63,11 +68,12 @@ struct PlayStart : ::testing::Test {
         CloseAudioDevice();
     }
 
-    // A frame in which exactly these keys went down.
-    static void pressKeys(const std::vector<int>& keys) {
+    // A frame in which exactly these keys went down, `age` seconds before the
+    // frame's input was collected.
+    static void pressKeys(const std::vector<int>& keys, double age = 0) {
         rl::rlInputReset();
-        rl::rlInputNewFrame();
-        for (int key : keys) rl::rlInputKey(key, true);
+        rl::rlInputNewFrame(kCollectedAt);
+        for (int key : keys) rl::rlInputKeyAt(key, true, kCollectedAt - age);
     }
 
     bool slotPlaying(SoundSlot s) { return IsSoundPlaying(audio.sounds[static_cast<size_t>(s)]); }
@@ -243,7 +249,7 @@ TEST_F(PlayStart, LanePressKindsInBattlePlay) {
         startBattle(c.mode);
         match.clock = c.clock;
         pressKeys(c.keys);
-        pollLocalLaneKeys(match, audio, settings, c.side, &replays);
+        pollLocalLaneKeys(match, audio, settings, c.side, &replays, kNoStep);
         if (!c.pressed) {
             EXPECT_TRUE(recorded().empty());
             EXPECT_FALSE(anySoundPlaying());
@@ -264,7 +270,7 @@ TEST_F(PlayStart, DanceKeyPressNearAnAttackNoteIsJudged) {
     startBattle(MatchMode::BotBattle);
     match.clock = 2.9;
     pressKeys({KEY_LEFT});
-    pollLocalLaneKeys(match, audio, settings, 0, nullptr);
+    pollLocalLaneKeys(match, audio, settings, 0, nullptr, kNoStep);
     ASSERT_FALSE(match.hitEvents.empty());
     EXPECT_GE(match.hitEvents.back().judgement, static_cast<int>(Judgement::Bad));
     EXPECT_TRUE(match.players[0].notes[1].judged);
@@ -273,25 +279,34 @@ TEST_F(PlayStart, DanceKeyPressNearAnAttackNoteIsJudged) {
 TEST_F(PlayStart, OnlinePressesReachTheCallbackAfterTheRecording) {
     startBattle(MatchMode::LocalMultiplayer);
     match.clock = 4.0;
-    pressKeys({KEY_J, KEY_L});  // player two attack Left and Right
+    // Slot two, alone at its keyboard, presses player one's attack Left and
+    // Right (player two's keys do nothing), 3 ms before a collection that a
+    // 10 ms frame step reaches: pressed, recorded and sent at 4.007 s.
+    pressKeys({KEY_J, KEY_L}, 0.003);
+    pollLaneKeysWithCallback(match, audio, settings, 1, nullptr, 0.010,
+                             [](Direction, NoteKind, double) { FAIL() << "player two's keys were sent"; });
+    pressKeys({settings.keyFor(InputAction::P1AttackLeft), settings.keyFor(InputAction::P1AttackRight)}, 0.003);
     std::vector<ReplayInput> sent;
     std::vector<size_t> recordedBefore;
-    pollLaneKeysWithCallback(match, audio, settings, 1, &replays, [&](Direction direction, NoteKind kind, double t) {
-        sent.push_back({t, 1, direction, kind});
-        recordedBefore.push_back(recorded().size());
-    });
+    pollLaneKeysWithCallback(match, audio, settings, 1, &replays, 0.010,
+                             [&](Direction direction, NoteKind kind, double t) {
+                                 sent.push_back({t, 1, direction, kind});
+                                 recordedBefore.push_back(recorded().size());
+                             });
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].direction, Direction::Left);
     EXPECT_EQ(sent[1].direction, Direction::Right);
     EXPECT_EQ(sent[0].kind, NoteKind::Attack);
-    EXPECT_EQ(sent[0].time, 4.0);
+    EXPECT_NEAR(sent[0].time, 4.007, 1e-9);
+    EXPECT_EQ(recorded()[0].time, sent[0].time);
     EXPECT_EQ(recordedBefore, (std::vector<size_t>{1, 2}));
 
     // Without a store nothing is recorded, and the presses still go out.
     sent.clear();
-    pollLaneKeysWithCallback(match, audio, settings, 1, nullptr, [&](Direction direction, NoteKind kind, double t) {
-        sent.push_back({t, 1, direction, kind});
-    });
+    pollLaneKeysWithCallback(match, audio, settings, 1, nullptr, kNoStep,
+                             [&](Direction direction, NoteKind kind, double t) {
+                                 sent.push_back({t, 1, direction, kind});
+                             });
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_EQ(recorded().size(), 2u);
 }
@@ -302,7 +317,7 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     startBattle(MatchMode::LocalMultiplayer);
     match.clock = 9.0;
     pressKeys({KEY_W});
-    pollLaneKeys(match, audio, settings, offline, 0, &replays);
+    pollLaneKeys(match, audio, settings, offline, 0, &replays, kNoStep);
     ASSERT_EQ(recorded().size(), 1u);
     EXPECT_EQ(recorded()[0].kind, NoteKind::Attack);
 
@@ -320,13 +335,14 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     ASSERT_TRUE(waitFor([&] { return host.isConnected() && client.isConnected(); }));
 
     // The client plays side two, alone at its keyboard: with player one's
-    // keys, not player two's.
+    // keys, not player two's. The press went down 4 ms before a collection
+    // 16 ms on.
     match.clock = 6.5;
-    pressKeys({KEY_KP_8});
-    pollLaneKeys(match, audio, settings, client, 1, &replays);
+    pressKeys({KEY_KP_8}, 0.004);
+    pollLaneKeys(match, audio, settings, client, 1, &replays, 0.016);
     EXPECT_EQ(recorded().size(), 1u);
-    pressKeys({settings.keyFor(InputAction::P1DefenseUp)});
-    pollLaneKeys(match, audio, settings, client, 1, &replays);
+    pressKeys({settings.keyFor(InputAction::P1DefenseUp)}, 0.004);
+    pollLaneKeys(match, audio, settings, client, 1, &replays, 0.016);
     ASSERT_EQ(recorded().size(), 2u);
     EXPECT_EQ(recorded()[1].player, 1);
     std::vector<LanEvent> seen;
@@ -340,7 +356,8 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     EXPECT_TRUE(seen[0].playerTwo);
     EXPECT_EQ(seen[0].direction, Direction::Up);
     EXPECT_EQ(seen[0].noteKind, NoteKind::Defense);
-    EXPECT_EQ(seen[0].songTime, 6.5);
+    EXPECT_NEAR(seen[0].songTime, 6.512, 1e-9);
+    EXPECT_EQ(seen[0].songTime, recorded()[1].time);  // the line carries the time exactly
     client.stop();
     host.stop();
 }
@@ -405,7 +422,7 @@ TEST_F(PlayStart, HeldLanesKeepTheHoldsOfTheirKind) {
         if (c.all) {
             feedAllLanesHeld(match, c.side);
         } else {
-            feedHeldLanes(match, settings, c.side);
+            feedHeldLanes(match, settings, c.side, kNoStep);
         }
         EXPECT_EQ(hold.holdActive, c.kept);
     }

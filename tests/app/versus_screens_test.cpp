@@ -294,7 +294,8 @@ TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
     EXPECT_EQ(app.play->localSide, 1);
     EXPECT_TRUE(app.replays.recording.has_value());
 
-    // Player two's attack key for lane 0 while the first note is near.
+    // Slot two plays with player one's attack key for lane 0 while the first
+    // note is near.
     int sent = 0;
     for (int frame = 0; frame < 1200 && h.screen() == Screen::Gameplay; ++frame) {
         if (frame == 40 && std::getenv("KESTROVE_UI_SHOTS")) {
@@ -303,8 +304,8 @@ TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
             TakeScreenshot((dir / "online-gameplay-1280x720.png").string().c_str());
         }
         if (frame == 50) {
-            pushKey(app.settings.keyFor(InputAction::P2AttackLeft), true);
-            pushKey(app.settings.keyFor(InputAction::P2AttackLeft), false);
+            pushKey(app.settings.keyFor(InputAction::P1AttackLeft), true);
+            pushKey(app.settings.keyFor(InputAction::P1AttackLeft), false);
         }
         for (const OnlineJob& job : app.jobs.jobs) sent += job.name.rfind("input-", 0) == 0 ? 1 : 0;
         h.frame();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/input_codes.h"
+#include "core/input_frame.h"
 #include "core/settings.h"
-#include "platform/rl/raylib.h"
-#include "platform/rl/rl_input_state.h"
 
 namespace kestrove {
 namespace {
@@ -16,9 +16,24 @@ namespace {
 using A = InputAction;
 using ActionSet = std::set<int32_t>;
 
+// The frame the actions read; the tests change it as the platform would.
+InputFrame frame;
+
+void resetFrame() { frame = InputFrame{}; }
+void newFrame() { startInputFrame(frame, 0); }
+void setKey(int code, bool down) { applyKeyChange(frame, code, down, 0); }
+void setButton(int code, bool down) { applyGamepadButtonChange(frame, code, down, 0); }
+void connectGamepad(bool connected) {
+    frame.gamepadAvailable = connected;
+    if (!connected) frame.buttonDown.fill(false);
+}
+
 struct InputActions : ::testing::Test {
-    void SetUp() override { rl::rlInputReset(); }
-    void TearDown() override { rl::rlInputReset(); }
+    void SetUp() override {
+        resetFrame();
+        lendInputFrame(&frame);
+    }
+    void TearDown() override { lendInputFrame(nullptr); }
 };
 
 ActionSet activeActions(const Settings& settings, bool pressed) {
@@ -72,11 +87,11 @@ TEST_F(InputActions, KeyNamesCoverNamedKeysAndNumberTheRest) {
 
 TEST_F(InputActions, OneKeyServesEveryActionBoundToIt) {
     Settings settings;
-    rl::rlInputKey(KEY_LEFT, true);
+    setKey(KEY_LEFT, true);
     const ActionSet left = setOf({A::MenuLeft, A::P1DanceLeft, A::P1DefenseLeft});
     EXPECT_EQ(activeActions(settings, true), left);
     EXPECT_EQ(activeActions(settings, false), left);
-    rl::rlInputNewFrame();
+    newFrame();
     EXPECT_EQ(activeActions(settings, true), ActionSet{});
     EXPECT_EQ(activeActions(settings, false), left);
 
@@ -88,7 +103,7 @@ TEST_F(InputActions, OneKeyServesEveryActionBoundToIt) {
 }
 
 TEST_F(InputActions, CodesOutsideTheKeyRangeAreNeverActive) {
-    for (int key = 1; key < 512; ++key) rl::rlInputKey(key, true);
+    for (int code = 1; code < 512; ++code) setKey(code, true);
     for (int32_t code : {0, -7, 512, 600, INT32_MAX}) {
         Settings settings;
         for (const InputActionInfo& info : inputActionTable()) settings.setKey(info.action, code);
@@ -111,10 +126,10 @@ TEST_F(InputActions, ActionsOutsideTheTableHaveNoKey) {
 TEST_F(InputActions, UnboundActionStillAnswersToTheGamepad) {
     Settings settings;
     settings.setKey(A::MenuUp, 0);
-    rl::rlInputGamepadButton(GAMEPAD_BUTTON_LEFT_FACE_UP, true);
+    setButton(GAMEPAD_BUTTON_LEFT_FACE_UP, true);
     EXPECT_FALSE(settings.actionPressed(A::MenuUp)) << "no gamepad connected";
-    rl::rlInputGamepadConnected(true);
-    rl::rlInputGamepadButton(GAMEPAD_BUTTON_LEFT_FACE_UP, true);
+    connectGamepad(true);
+    setButton(GAMEPAD_BUTTON_LEFT_FACE_UP, true);
     EXPECT_TRUE(settings.actionPressed(A::MenuUp));
     settings.controllerLayout = static_cast<int32_t>(ControllerLayout::Off);
     EXPECT_FALSE(settings.actionPressed(A::MenuUp));
@@ -164,30 +179,30 @@ TEST_F(InputActions, ControllerLayoutsMapButtonsToActions) {
             {0, row.split}, {1, row.inverted}, {2, row.danceOnly}, {3, {}}, {7, {}}, {-1, {}}};
         for (const auto& [layout, expected] : layouts) {
             settings.controllerLayout = layout;
-            rl::rlInputReset();
-            rl::rlInputGamepadConnected(true);
-            rl::rlInputGamepadButton(row.button, true);
+            resetFrame();
+            connectGamepad(true);
+            setButton(row.button, true);
             EXPECT_EQ(activeActions(settings, true), expected) << "button " << row.button << " layout " << layout;
-            rl::rlInputNewFrame();
+            newFrame();
             EXPECT_EQ(activeActions(settings, true), ActionSet{}) << "button " << row.button << " layout " << layout;
             EXPECT_EQ(activeActions(settings, false), expected) << "button " << row.button << " layout " << layout;
-            rl::rlInputGamepadConnected(false);
+            connectGamepad(false);
             EXPECT_EQ(activeActions(settings, false), ActionSet{}) << "button " << row.button << " layout " << layout;
         }
     }
 }
 
 TEST_F(InputActions, GamepadButtonListsNeedPadZero) {
-    rl::rlInputGamepadButton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN, true);
+    setButton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN, true);
     EXPECT_FALSE(anyGamepadButtonDown({GAMEPAD_BUTTON_RIGHT_FACE_UP, GAMEPAD_BUTTON_RIGHT_FACE_DOWN}));
-    rl::rlInputGamepadConnected(true);
-    rl::rlInputGamepadButton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN, true);
+    connectGamepad(true);
+    setButton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN, true);
     EXPECT_TRUE(anyGamepadButtonDown({GAMEPAD_BUTTON_RIGHT_FACE_UP, GAMEPAD_BUTTON_RIGHT_FACE_DOWN}));
     EXPECT_TRUE(anyGamepadButtonPressed({GAMEPAD_BUTTON_RIGHT_FACE_DOWN}));
     EXPECT_FALSE(anyGamepadButtonPressed({GAMEPAD_BUTTON_RIGHT_FACE_UP}));
     EXPECT_FALSE(anyGamepadButtonDown({}));
     EXPECT_TRUE(gamepadButtonDown(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
-    rl::rlInputNewFrame();
+    newFrame();
     EXPECT_FALSE(gamepadButtonPressed(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
 }
 

@@ -260,6 +260,38 @@ TEST(PlayerState, HoldWatchesTheKeyOfItsOwnKind) {
     EXPECT_EQ(results[0].label, "Hold released");
 }
 
+// A frame that reaches a hold's end after its key was let go judges the
+// hold at the moment of letting go, not at the frame's clock.
+TEST(PlayerState, HoldLetGoWithinTheFrameCountsFromThatMoment) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        LaneFlags held;
+        double releasedAt;  // dance keys of lane 2
+        const char* label;
+        double offset;
+    };
+    const Case cases[] = {
+        {"let go 5 ms before the end", kNoneHeld, 10.995, "Hold released", 0.995},
+        {"let go after the end", kNoneHeld, 11.002, "Hold OK", 0},
+        {"no moment known", kNoneHeld, none, "Hold OK", 0},
+        {"down again: the moment does not count", kAllHeld, 10.5, "Hold OK", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState side = sideWith({hold(10.0, 11.0, 2)});
+        side.press(2, NoteKind::Dance, 10.0);
+        ASSERT_TRUE(side.updateHolds(10.99, kAllHeld, kAllHeld, kAllHeld).empty());
+        LaneReleaseTimes released = noLaneReleases();
+        released[static_cast<size_t>(NoteKind::Dance)][2] = c.releasedAt;
+        const std::vector<HitResult> results = side.updateHolds(11.005, c.held, kNoneHeld, kNoneHeld, released);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].label, c.label);
+        EXPECT_NEAR(results[0].offset, c.offset, 1e-9);
+        EXPECT_TRUE(side.notes[0].holdDone);
+    }
+}
+
 TEST(PlayerState, KeysPerSecondAndPressWindow) {
     PlayerState side("ryx");
     for (double t : {1.0, 5.0, 9.0, 9.5, 10.0}) side.recordPress(t);

@@ -1,6 +1,8 @@
 // System input events pushed into the window layer's queue, as a player's
 // keyboard, mouse and file manager would send them: how tests drive the real
-// frame loop. SDL stays on this side of the platform folder.
+// frame loop. SDL stays on this side of the platform folder. Each event
+// reaches the next collection with the age the test gives it (0: taken at
+// the collection), so no time a test sees depends on the wall clock.
 #pragma once
 
 #include <SDL.h>
@@ -22,14 +24,16 @@ inline SDL_Scancode scancodeForKey(int key) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
-inline void pushEvent(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+inline void pushEvent(SDL_Event e, double secondsBeforeCollection = 0) {
+    rl::queueEventForTest(e, secondsBeforeCollection);
+}
 
-inline void pushKey(int key, bool down) {
+inline void pushKey(int key, bool down, double secondsBeforeCollection = 0) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = scancodeForKey(key);
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    pushEvent(e);
+    pushEvent(e, secondsBeforeCollection);
 }
 
 inline void pushText(const std::string& text) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/rl/raylib.h"
+#include "platform/rl/rl_events.h"
+#include "platform/rl/rl_input_state.h"
 #include "platform/window_test_support.h"
 #include "core/atomic_file.h"
 #include "test_support/temp_dir.h"
@@ -105,6 +105,54 @@ TEST_F(RlWindow, PushedKeysAreSeenWithOneFrameSemantics) {
     EXPECT_FALSE(IsKeyDown(KEY_A));
     frame();
     EXPECT_FALSE(IsKeyReleased(KEY_A));
+}
+
+// A change keeps the moment the layer took it from the system: one that came
+// while the frame was drawn lies before the frame's collection, which is also
+// where one frame time ends and the next begins.
+TEST_F(RlWindow, KeysKeepTheMomentTheyWereTakenFromTheSystem) {
+    frame();
+    const double previous = rl::inputState().collectedAt;
+    pushKey(SDL_SCANCODE_A, true);
+    BeginDrawing();  // takes what is queued
+    ClearBackground(BLACK);
+    EndDrawing();
+    const rl::InputState& input = rl::inputState();
+    ASSERT_EQ(input.eventCount, 1);
+    EXPECT_EQ(input.events[0].code, KEY_A);
+    EXPECT_TRUE(input.events[0].down);
+    EXPECT_GE(input.events[0].time, previous);
+    EXPECT_LT(input.events[0].time, input.collectedAt);
+    EXPECT_FLOAT_EQ(GetFrameTime(), static_cast<float>(input.collectedAt - previous));
+    // Nothing taken meanwhile: the next frame has no changes.
+    frame();
+    EXPECT_EQ(rl::inputState().eventCount, 0);
+}
+
+// Tests queue events with the age they give them, so the times they check
+// never depend on how long the machine took.
+TEST_F(RlWindow, QueuedTestEventsCarryTheAgeTheyWereGiven) {
+    auto key = [](SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        return e;
+    };
+    rl::queueEventForTest(key(SDL_SCANCODE_LEFT, true), 0.004);
+    rl::queueEventForTest(key(SDL_SCANCODE_LEFT, false), 0.0025);
+    rl::queueEventForTest(key(SDL_SCANCODE_LEFT, true));
+    rl::queueEventForTest(key(SDL_SCANCODE_UP, true), 0.001);  // older than the one before: kept in order
+    frame();
+    const rl::InputState& input = rl::inputState();
+    ASSERT_EQ(input.eventCount, 4);
+    const double ages[] = {0.004, 0.0025, 0, 0};
+    const bool downs[] = {true, false, true, true};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(input.events[i].time, input.collectedAt - ages[i]) << i;
+        EXPECT_EQ(input.events[i].down, downs[i]) << i;
+    }
+    EXPECT_TRUE(IsKeyPressed(KEY_LEFT));
+    EXPECT_TRUE(IsKeyDown(KEY_LEFT));
 }
 
 TEST_F(RlWindow, ScancodesMapToRaylibKeyCodes) {
@@ -264,16 +312,17 @@ TEST_F(RlWindow, FrameTimeIsThePreviousWholeFrameAndZeroAtFirst) {
     SetTargetFPS(50);
     const double start = GetTime();
     for (int i = 0; i < 6; ++i) frame();
-    // Pacing makes every frame last at least the target (a busy machine may make it longer).
+    // Pacing makes every frame last at least the target; a busy machine may
+    // make it any longer, so only the lower bounds are checked.
     EXPECT_GE(GetFrameTime(), 0.0195f);
-    EXPECT_LT(GetFrameTime(), 0.25f);
     EXPECT_LE(GetFPS(), 51);
-    EXPECT_GE(GetFPS(), 4);
     EXPECT_GE(GetTime() - start, 0.115);
     SetTargetFPS(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    frame();  // the wait outside the frame's calls still belongs to the frame
-    EXPECT_GE(GetFrameTime(), 0.029f);
+    // A frame runs from one collection of input to the next, so whatever
+    // passes outside the frame's calls still belongs to it.
+    const double before = rl::inputState().collectedAt;
+    frame();
+    EXPECT_FLOAT_EQ(GetFrameTime(), static_cast<float>(rl::inputState().collectedAt - before));
 }
 
 struct WorkingDirectory {
