@@ -44,6 +44,7 @@ void startOnlinePlay(AppState& app, const SongRecord& song, const Chart& chart, 
     PlayStart start = songPlayStart(PlayKind::Online, song);
     start.localSide = side;
     beginPlay(app, std::move(start));
+    noteMissingMusic(app.match, app.statusLine);
     app.screen = Screen::Gameplay;
 }
 

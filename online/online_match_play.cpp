@@ -126,6 +126,9 @@ bool startOnlineMatchWhenReady(OnlineLobbyContext& context, const OnlineMatchSta
 bool startOnlineMatchPlay(OnlineLobbyContext& context, const SongRecord& song, const Chart& chart,
                           const std::string& message) {
     OnlineLobbyState& lobby = context.lobby;
+    // Set first, so the shell's start can add what the player should know
+    // about the play (a missing music file).
+    context.statusLine = message;
     if (context.shell.startPlay) context.shell.startPlay(song, chart, onlineLocalSide(lobby));
     lobby.onlineMatch = true;
     lobby.inLobby = true;
@@ -136,7 +139,6 @@ bool startOnlineMatchPlay(OnlineLobbyContext& context, const SongRecord& song, c
     lobby.playPollTimer = 0;
     lobby.lobbyPollTimer = 0;
     clearSkip(lobby);
-    context.statusLine = message;
     return true;
 }
 

@@ -271,6 +271,28 @@ TEST(VersusScreensRandom, FixedSeedInputKeepsTheShellSound) {
 namespace kestrove::test {
 namespace {
 
+// The lobby's start sentence keeps the shell's word on a missing music file.
+TEST(VersusOnlinePlay, AMissingMusicFileIsNamedAtTheStart) {
+    AppHarness h;
+    h.writeSetupDone();
+    std::string song = shortSong("Hushed");
+    song.insert(song.find("#OFFSET"), "#MUSIC:gone.ogg;\n");
+    h.start({writeFile(h.temp.path / "songs" / "hushed" / "hushed.sm", song).string()});
+    AppState& app = *h.app;
+    app.account.loggedIn = true;
+    app.account.token = "tok";
+    app.onlineLobby.matchId = "m-1";
+    app.onlineLobby.slot = 1;
+    OnlineLobbyContext context = onlineLobbyContext(app);
+    ASSERT_FALSE(app.library.entries.empty());
+    const SongRecord entry = app.library.entries[0];
+    const std::optional<Chart> chart = app.library.loadChartForEntry(entry);
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(startOnlineMatchPlay(context, entry, *chart, "Online map ready."));
+    EXPECT_EQ(h.screen(), Screen::Gameplay);
+    EXPECT_EQ(h.status(), "Online map ready. Music file not found: gone.ogg.");
+}
+
 // An online play in the real shell: own presses go out as input jobs, the
 // round end queues the finish and resets the lobby, the results follow.
 TEST(VersusOnlinePlay, PressesAreSentAndTheRoundEndQueuesTheFinish) {
