@@ -81,6 +81,8 @@ int main() {
                 msSince(start) / 1000.0, frames);
     std::printf("poll while scanning: mean %.3f ms, worst %.3f ms\n", total / frames, worst);
     std::printf("final poll (sort and save): %.3f ms\n", last);
+    std::printf("scan %zu: %.2f s, worst frame work %.3f ms\n", library.entries.size(), msSince(start) / 1000.0,
+                std::max(worst, last));
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;
