@@ -1,6 +1,7 @@
 #include "content/chart_library.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <system_error>
 
@@ -55,6 +56,7 @@ bool ChartLibrary::loadEntries() {
 }
 
 bool ChartLibrary::save(std::string* error) {
+    finishLibraryFileWrite(pendingWrite);
     if (!saveFile(dataRoot, mapsPath, formatMapsFile(entries), error)) return false;
     return saveScores(error);
 }
@@ -79,7 +81,7 @@ int64_t ChartLibrary::indexOfId(std::string_view id) const {
     return -1;
 }
 
-void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& updatedCount) {
+SongRecord songRecordOf(const Chart& chart) {
     SongRecord row;
     row.id = chartFingerprint(chart);
     row.title = chart.title;
@@ -96,7 +98,14 @@ void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& u
     row.chartIndex = chart.chartIndex;
     row.minBpm = chart.minBpm;
     row.maxBpm = chart.maxBpm;
+    return row;
+}
 
+void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& updatedCount) {
+    addOrUpdateRow(songRecordOf(chart), newCount, updatedCount);
+}
+
+void ChartLibrary::addOrUpdateRow(SongRecord row, int32_t& newCount, int32_t& updatedCount) {
     ++generation;
     const int64_t existing = indexOfId(row.id);
     if (existing >= 0) {
@@ -120,7 +129,24 @@ std::optional<SongRecord> ChartLibrary::findById(std::string_view id) const {
 }
 
 void ChartLibrary::sortEntries() {
-    std::stable_sort(entries.begin(), entries.end(), libraryOrderLess);
+    // The same order as one stable sort of all rows: a library sorted by its
+    // last import only has its new rows at the end out of order, so those are
+    // sorted (by position, which moves each row once) and merged in, earlier
+    // rows first among equals.
+    size_t sortedRows = entries.empty() ? 0 : 1;
+    while (sortedRows < entries.size() && !libraryOrderLess(entries[sortedRows], entries[sortedRows - 1])) ++sortedRows;
+    if (sortedRows < entries.size()) {
+        const auto tail = entries.begin() + static_cast<std::ptrdiff_t>(sortedRows);
+        std::vector<size_t> order(entries.size() - sortedRows);
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&tail](size_t a, size_t b) { return libraryOrderLess(tail[a], tail[b]); });
+        std::vector<SongRecord> sortedTail;
+        sortedTail.reserve(order.size());
+        for (const size_t at : order) sortedTail.push_back(std::move(tail[at]));
+        std::move(sortedTail.begin(), sortedTail.end(), tail);
+        std::inplace_merge(entries.begin(), tail, entries.end(), libraryOrderLess);
+    }
     indexedCount = static_cast<size_t>(-1);
     ++generation;
 }

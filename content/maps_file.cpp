@@ -56,11 +56,15 @@ bool readOldLayout(std::string_view line, SongRecord& row) {
 }  // namespace
 
 std::string formatMapsFile(const std::vector<SongRecord>& entries) {
-    std::string out =
-        "id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
-        "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n";
+    std::string out(kMapsFileHeader);
     out.reserve(out.size() + entries.size() * 256);
-    for (const SongRecord& row : entries) {
+    appendMapsRows(out, entries, 0, entries.size());
+    return out;
+}
+
+void appendMapsRows(std::string& out, const std::vector<SongRecord>& entries, size_t begin, size_t end) {
+    for (size_t i = begin; i < end && i < entries.size(); ++i) {
+        const SongRecord& row = entries[i];
         TsvRowWriter(out)
             .text(row.id)
             .text(row.title)
@@ -79,7 +83,6 @@ std::string formatMapsFile(const std::vector<SongRecord>& entries) {
             .real(row.maxBpm)
             .end();
     }
-    return out;
 }
 
 std::vector<SongRecord> parseMapsFile(std::string_view content) {

@@ -11,9 +11,15 @@
 
 namespace kestrove {
 
+inline constexpr std::string_view kMapsFileHeader =
+    "id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
+    "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n";
+
 // The 15-column header, then one row per record in list order, lines ended by
 // CR LF. Texts and paths are quoted; a line feed in one is written as a space.
 std::string formatMapsFile(const std::vector<SongRecord>& entries);
+// The lines of rows [begin, end) as formatMapsFile writes them, appended.
+void appendMapsRows(std::string& out, const std::vector<SongRecord>& entries, size_t begin, size_t end);
 
 // The rows after the first line, in file order, duplicates kept. A row read
 // as 11 columns has an empty banner and background and a zero preview window.
