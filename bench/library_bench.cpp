@@ -100,11 +100,6 @@ int main(int argc, char** argv) {
         if (songs == 10000) std::printf("import 10000 cold: %.3f s\n", coldSeconds);
         if (songs == 10000) {
             start = std::chrono::steady_clock::now();
-            ImportResult walkOnly;
-            int files = 0;
-            kestrove::walkChartFiles(tree, walkOnly, [&files](const fs::path&) { ++files; return true; });
-            std::printf("walk alone %d files: %.3f s\n", files, secondsSince(start));
-            start = std::chrono::steady_clock::now();
             const ImportResult again = library.importPath(tree);
             printImport("import again", songs, secondsSince(start), again);
         }

@@ -49,10 +49,7 @@ bool ChartLibrary::loadEntries() {
     idIndex.clear();
     indexedCount = 0;
     ++generation;
-    const auto content = readWholeFile(mapsPath);
-    if (!content) return false;
-    entries = parseMapsFile(*content);
-    return true;
+    return readMapsFile(mapsPath, entries);
 }
 
 bool ChartLibrary::save(std::string* error) {

@@ -3,6 +3,7 @@
 // banner, background and preview window) are still read, never written.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +27,12 @@ void appendMapsRows(std::string& out, const std::vector<SongRecord>& entries, si
 // Rows without an id, and rows that fit neither layout (a missing, unreadable
 // or non-finite number), are skipped.
 std::vector<SongRecord> parseMapsFile(std::string_view content);
+
+// One line after the header as parseMapsFile reads it, appended when it is a row.
+void addMapsLine(std::string_view line, std::vector<SongRecord>& entries);
+
+// parseMapsFile of the file, read a chunk at a time so its text is never held
+// whole; false when it cannot be opened, leaving the list empty.
+bool readMapsFile(const std::filesystem::path& path, std::vector<SongRecord>& entries);
 
 }  // namespace kestrove
