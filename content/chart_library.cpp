@@ -65,7 +65,7 @@ int64_t ChartLibrary::indexOfId(std::string_view id) const {
         for (size_t i = 0; i < entries.size(); ++i) idIndex.emplace(entries[i].id, i);
         indexedCount = entries.size();
     }
-    const auto found = idIndex.find(std::string(id));
+    const auto found = idIndex.find(id);
     if (found == idIndex.end()) return -1;
     if (found->second < entries.size() && entries[found->second].id == id) {
         return static_cast<int64_t>(found->second);

@@ -57,7 +57,11 @@ struct ChartLibrary {
     std::vector<ScoreRecord> scores;   // highest score first after every addScore
     // Position of the first row of each id, kept by the functions below so an
     // import costs O(1) per chart; rebuilt whenever it no longer fits `entries`.
-    mutable std::unordered_map<std::string, size_t> idIndex;
+    struct IdHash {
+        using is_transparent = void;  // look-ups by string_view build no string
+        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    mutable std::unordered_map<std::string, size_t, IdHash, std::equal_to<>> idIndex;
     mutable size_t indexedCount = 0;  // rows the index covers; any other count forces a rebuild
     // Raised by every function here that changes `entries`, so a view built on
     // row indices can tell it is stale even when the count stayed the same.
