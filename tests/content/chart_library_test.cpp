@@ -212,7 +212,8 @@ TEST(MapsFile, ReadingInChunksGivesWhatParsingTheWholeTextGives) {
         ASSERT_TRUE(readMapsFile(dir.path / "maps.tsv", read)) << c.what;
         const std::vector<SongRecord> parsed = parseMapsFile(text);
         ASSERT_EQ(parsed.size(), rows.size() + 2) << c.what;
-        EXPECT_EQ(formatMapsFile(read), formatMapsFile(parsed)) << c.what;
+        EXPECT_EQ(read.size(), parsed.size()) << c.what;
+        EXPECT_TRUE(formatMapsFile(read) == formatMapsFile(parsed)) << c.what;  // too long to print
     }
     std::vector<SongRecord> none(1, awkwardRecord());
     TempDir dir;
