@@ -43,6 +43,7 @@ bool startLibraryScan(LibraryScanJob& job, std::vector<std::filesystem::path> fo
     job.walkDone = false;
     job.hasCarried = false;
     job.sorted = false;
+    job.sortPlan.reset();
     job.save = LibrarySaveSlices{};
     job.applied = ImportResult{};
     job.running = true;
@@ -60,8 +61,13 @@ std::optional<ImportResult> pollLibraryScan(LibraryScanJob& job, ChartLibrary& l
     ImportResult& result = job.applied;
     if (!job.folders.empty()) {
         if (!job.sorted) {
-            library.sortEntries();
-            job.sorted = true;
+            // Planned in one poll and applied in the next; rows changed in between mean planning again.
+            if (job.sortPlan && library.applySort(*job.sortPlan)) {
+                job.sorted = true;
+                job.sortPlan.reset();
+            } else {
+                job.sortPlan = library.planSort();
+            }
             return std::nullopt;
         }
         std::string saveError;
@@ -89,6 +95,7 @@ void stopLibraryScan(LibraryScanJob& job) {
     job.running = false;
     job.hasCarried = false;
     job.carried = ChartReadStep{};
+    job.sortPlan.reset();
     job.save = LibrarySaveSlices{};
 }
 

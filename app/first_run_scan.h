@@ -22,7 +22,7 @@ namespace kestrove {
 
 // Rows one poll adds to the library at most: adding a row is a look-up and a
 // move, so the per-frame cost follows this count, whatever the chart sizes.
-inline constexpr size_t kScanRowsPerPoll = 4096;
+inline constexpr size_t kScanRowsPerPoll = 1024;
 
 struct LibraryScanJob {
     ChartReadPool reads;
@@ -34,6 +34,7 @@ struct LibraryScanJob {
     ChartReadStep carried;  // a file read but left for the next poll's budget
     bool hasCarried = false;
     bool walkDone = false;  // every row is in; sorting and saving follow
+    std::optional<LibrarySortPlan> sortPlan;  // made in one poll, applied in the next
     bool sorted = false;
     LibrarySaveSlices save;
     ImportResult applied;  // the rows added and the files and folders passed over

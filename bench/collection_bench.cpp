@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "app/app_lifecycle.h"
 #include "app/app_state.h"
 #include "app/collections_flow.h"
@@ -27,6 +29,14 @@ using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Processor time of the calling thread, which a loaded machine does not
+// stretch the way it stretches wall time.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // One dance-single chart of 16 measures whose pattern differs per song.
@@ -95,10 +105,13 @@ int main() {
     double lastFrame = 0;           // the frame that reported the import
     double longestBeforeLast = 0;
     int frames = 0;
+    double longestCpu = 0;
     while (!app.collections.tasks.empty()) {
         const Clock::time_point frameStart = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         runFrame(app);
         const Clock::time_point frameEnd = Clock::now();
+        longestCpu = std::max(longestCpu, threadCpuSeconds() - cpuStart);
         const double took = secondsBetween(frameStart, frameEnd);
         if (app.collections.tasks.empty()) {
             lastFrame = took;
@@ -130,6 +143,7 @@ int main() {
     std::printf("longest frame: %.1f ms\n", longestFrame * 1000);
     std::printf("longest frame without the song-list index rebuild: %.1f ms (last frame %.1f ms, rebuild %.1f ms)\n",
                 std::max(longestBeforeLast, lastFrame - rebuild) * 1000, lastFrame * 1000, rebuild * 1000);
+    std::printf("longest frame in main-thread processor time: %.1f ms\n", longestCpu * 1000);
     std::printf("status: %s\n", app.statusLine.c_str());
     std::printf("library rows: %zu\n", app.library.entries.size());
     // The last import frame sorts and saves the whole library; on their own:

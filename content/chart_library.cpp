@@ -110,10 +110,9 @@ void ChartLibrary::addOrUpdateRow(SongRecord row, int32_t& newCount, int32_t& up
         ++updatedCount;
         return;
     }
-    const std::string id = row.id;
     entries.push_back(std::move(row));
     if (indexedCount == entries.size() - 1) {
-        idIndex.emplace(id, entries.size() - 1);
+        idIndex.emplace(entries.back().id, entries.size() - 1);
         indexedCount = entries.size();
     }
     ++newCount;
@@ -125,28 +124,69 @@ std::optional<SongRecord> ChartLibrary::findById(std::string_view id) const {
     return entries[static_cast<size_t>(index)];
 }
 
-void ChartLibrary::sortEntries() {
+LibrarySortPlan ChartLibrary::planSort() const {
     // The same order as one stable sort of all rows: a library sorted by its
-    // last import only has its new rows at the end out of order, so those are
-    // sorted (by position, which moves each row once) and merged in, earlier
-    // rows first among equals.
+    // last import only has its new rows at the end out of order, so only those
+    // are sorted, to be merged in later with earlier rows first among equals.
+    LibrarySortPlan plan;
+    plan.generation = generation;
+    plan.rowCount = entries.size();
     size_t sortedRows = entries.empty() ? 0 : 1;
     while (sortedRows < entries.size() && !libraryOrderLess(entries[sortedRows], entries[sortedRows - 1])) ++sortedRows;
-    if (sortedRows < entries.size()) {
-        const auto tail = entries.begin() + static_cast<std::ptrdiff_t>(sortedRows);
-        std::vector<size_t> order(entries.size() - sortedRows);
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&tail](size_t a, size_t b) { return libraryOrderLess(tail[a], tail[b]); });
-        std::vector<SongRecord> sortedTail;
-        sortedTail.reserve(order.size());
-        for (const size_t at : order) sortedTail.push_back(std::move(tail[at]));
-        std::move(sortedTail.begin(), sortedTail.end(), tail);
-        std::inplace_merge(entries.begin(), tail, entries.end(), libraryOrderLess);
+    plan.sortedRows = sortedRows;
+    // The keys sit side by side with the title's first bytes, so most
+    // comparisons never reach the rows themselves.
+    struct Key {
+        uint64_t titleStart;
+        std::string_view title;
+        std::string_view difficulty;
+        int32_t meter;
+        size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size() - sortedRows);
+    for (size_t at = sortedRows; at < entries.size(); ++at) {
+        const SongRecord& row = entries[at];
+        uint64_t start = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            start = start << 8 | (i < row.title.size() ? static_cast<unsigned char>(row.title[i]) : 0u);
+        }
+        keys.push_back({start, row.title, row.difficulty, row.meter, at});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.titleStart != b.titleStart) return a.titleStart < b.titleStart;
+        if (const int byTitle = a.title.compare(b.title); byTitle != 0) return byTitle < 0;
+        if (a.meter != b.meter) return a.meter < b.meter;
+        return a.difficulty.compare(b.difficulty) < 0;
+    });
+    plan.tailOrder.reserve(keys.size());
+    for (const Key& key : keys) plan.tailOrder.push_back(key.at);
+    return plan;
+}
+
+bool ChartLibrary::applySort(const LibrarySortPlan& plan) {
+    if (plan.generation != generation || plan.rowCount != entries.size()) return false;
+    if (!plan.tailOrder.empty()) {
+        // One pass moves every row once: the sorted rows in order, the new
+        // ones merged in after any equal sorted row.
+        std::vector<SongRecord> merged;
+        merged.reserve(entries.size());
+        size_t next = 0;
+        for (const size_t at : plan.tailOrder) {
+            while (next < plan.sortedRows && !libraryOrderLess(entries[at], entries[next])) {
+                merged.push_back(std::move(entries[next++]));
+            }
+            merged.push_back(std::move(entries[at]));
+        }
+        while (next < plan.sortedRows) merged.push_back(std::move(entries[next++]));
+        entries.swap(merged);
     }
     indexedCount = static_cast<size_t>(-1);
     ++generation;
+    return true;
 }
+
+void ChartLibrary::sortEntries() { applySort(planSort()); }
 
 std::optional<Chart> ChartLibrary::loadChartForEntry(const SongRecord& entry, std::string* error) const {
     std::vector<Chart> charts = loadChartsFromFile(entry.source, error);

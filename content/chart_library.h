@@ -44,6 +44,15 @@ SongRecord songRecordOf(const Chart& chart);
 struct ChartLibrary;
 struct ChartReadStep;
 
+// The library order worked out for the rows as they were (planSort), to be
+// applied in a later step (applySort) while they have not changed.
+struct LibrarySortPlan {
+    uint64_t generation = 0;     // of the rows it was made for
+    size_t rowCount = 0;
+    size_t sortedRows = 0;       // rows at the start already in order
+    std::vector<size_t> tailOrder;  // the positions of the other rows, in library order
+};
+
 // Applies one step of a chart read (chart_read_pool) to the library and the
 // counts: a file's rows added or updated, or it counted as skipped; an
 // unreadable folder noted and counted as skipped. A root's end is the caller's.
@@ -88,6 +97,11 @@ struct ChartLibrary {
     std::optional<SongRecord> findById(std::string_view id) const;
     // Stable sort into library order: title, meter, difficulty (bytes, unsigned).
     void sortEntries();
+    // sortEntries in two steps that each take a share of the time: the order
+    // of the rows out of place, then moving the rows there. applySort does
+    // nothing and gives false when the rows changed since the plan.
+    LibrarySortPlan planSort() const;
+    bool applySort(const LibrarySortPlan& plan);
 
     // Reads the row's file again and returns the chart with the row's id, else
     // the chart at the row's chartIndex; nothing otherwise, with the reason in

@@ -220,9 +220,11 @@ void startChartReads(ChartReadPool& pool, const std::vector<fs::path>& roots, si
     }
 }
 
-ChartReadStatus nextChartRead(ChartReadPool& pool, ChartReadStep& out, bool wait) {
-    ChartReadState& state = *pool.state;
-    std::unique_lock lock(state.mutex);
+namespace {
+
+// The consumer's next step, with the mutex held; waits (releasing it) only
+// when `wait` is set.
+ChartReadStatus takeStep(ChartReadState& state, std::unique_lock<std::mutex>& lock, ChartReadStep& out, bool wait) {
     while (true) {
         if (state.consumer.empty()) return ChartReadStatus::Finished;
         ChartReadState::Cursor& at = state.consumer.back();
@@ -253,7 +255,8 @@ ChartReadStatus nextChartRead(ChartReadPool& pool, ChartReadStep& out, bool wait
                 out.rows = std::move(item.rows);
                 --state.readsAhead;
                 --state.readsWaiting;
-                advanceDispatch(state);
+                // Refilled in batches: waking a worker per file would cost the consumer more than the file.
+                if (state.readsAhead <= kChartReadWindow / 2) advanceDispatch(state);
                 break;
             case Item::Kind::UnreadableFolder:
                 out.kind = ChartReadStep::Kind::UnreadableFolder;
@@ -279,6 +282,29 @@ ChartReadStatus nextChartRead(ChartReadPool& pool, ChartReadStep& out, bool wait
     }
 }
 
+}  // namespace
+
+ChartReadStatus nextChartRead(ChartReadPool& pool, ChartReadStep& out, bool wait) {
+    if (pool.taken.empty()) {
+        // Steps are taken a batch per lock: the workers hold the same lock for
+        // every task, and a consumer locking for each file spends its time waiting.
+        ChartReadState& state = *pool.state;
+        std::unique_lock lock(state.mutex);
+        ChartReadStep step;
+        ChartReadStatus status = takeStep(state, lock, step, wait);
+        while (status == ChartReadStatus::Step) {
+            pool.taken.push_back(std::move(step));
+            if (pool.taken.size() >= kChartReadBatch) break;
+            step = ChartReadStep{};
+            status = takeStep(state, lock, step, false);
+        }
+        if (pool.taken.empty()) return status;
+    }
+    out = std::move(pool.taken.front());
+    pool.taken.pop_front();
+    return ChartReadStatus::Step;
+}
+
 size_t chartReadsWaiting(ChartReadPool& pool) {
     std::lock_guard lock(pool.state->mutex);
     return pool.state->readsWaiting;
@@ -295,6 +321,7 @@ void stopChartReads(ChartReadPool& pool) {
         if (worker.joinable()) worker.join();
     }
     pool.workers.clear();
+    pool.taken.clear();
     pool.state->progress.notify_all();
 }
 

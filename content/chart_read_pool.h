@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -20,6 +21,8 @@ namespace kestrove {
 // Files read ahead of the consumer at most, so a library of any size is never
 // held twice in memory.
 inline constexpr size_t kChartReadWindow = 512;
+// Steps the consumer takes from the workers at a time.
+inline constexpr size_t kChartReadBatch = 64;
 
 // One step of the walk, in walk order.
 struct ChartReadStep {
@@ -40,6 +43,7 @@ struct ChartReadState;  // the walk shared by the workers and the consumer
 struct ChartReadPool {
     std::unique_ptr<ChartReadState> state;
     std::vector<std::thread> workers;
+    std::deque<ChartReadStep> taken;  // the consumer's, taken from the walk and not yet handed out
 
     ChartReadPool();
     ~ChartReadPool();

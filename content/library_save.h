@@ -18,7 +18,7 @@ namespace kestrove {
 struct ChartLibrary;
 
 // Rows (index rows and scores together) one step writes into the texts.
-inline constexpr size_t kSaveRowsPerStep = 4096;
+inline constexpr size_t kSaveRowsPerStep = 2048;
 
 // The two files being written by a worker.
 struct LibraryFileWrite {

@@ -309,12 +309,12 @@ TEST(ChartLibrary, SortsByTitleThenMeterThenDifficultyAndKeepsTies) {
 // must be exactly that of one stable sort of all rows, whatever the shape.
 TEST(ChartLibrary, SortGivesTheOrderOfOneStableSortOfAllRows) {
     std::mt19937 random(42);
-    const char* titles[] = {"A", "B", "a", "b", "Song", "\xc3\x89"};
+    const char* titles[] = {"A", "B", "a", "b", "Song", "\xc3\x89", "Generated 10", "Generated 9", "Generated 1", "Gen"};
     const char* difficulties[] = {"Easy", "Hard", ""};
     auto randomRow = [&](int id) {
         SongRecord r;
         r.id = std::to_string(id);
-        r.title = titles[random() % 6];
+        r.title = titles[random() % 10];
         r.meter = static_cast<int32_t>(random() % 3);
         r.difficulty = difficulties[random() % 3];
         return r;
