@@ -1,8 +1,6 @@
 // Chart import: a chart file, or every chart file below a folder, read on
 // every core into the library, then one sort and one save.
 #include <algorithm>
-#include <functional>
-#include <system_error>
 #include <vector>
 
 #include "content/chart_files.h"
@@ -12,11 +10,7 @@
 
 namespace kestrove {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-}  // namespace
 
 std::string importResultNotes(const ImportResult& result) {
     std::string note;
