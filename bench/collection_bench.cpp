@@ -106,12 +106,14 @@ int main() {
     double longestBeforeLast = 0;
     int frames = 0;
     double longestCpu = 0;
+    double longestCpuStage[3] = {0, 0, 0};
     while (!app.collections.tasks.empty()) {
         const Clock::time_point frameStart = Clock::now();
         const double cpuStart = threadCpuSeconds();
         runFrame(app);
         const Clock::time_point frameEnd = Clock::now();
-        longestCpu = std::max(longestCpu, threadCpuSeconds() - cpuStart);
+        const double cpu = threadCpuSeconds() - cpuStart;
+        longestCpu = std::max(longestCpu, cpu);
         const double took = secondsBetween(frameStart, frameEnd);
         if (app.collections.tasks.empty()) {
             lastFrame = took;
@@ -121,6 +123,7 @@ int main() {
         longestFrame = std::max(longestFrame, took);
         const int stage = unpacked != Clock::time_point{} ? 2 : downloaded != Clock::time_point{} ? 1 : 0;
         longest[stage] = std::max(longest[stage], took);
+        longestCpuStage[stage] = std::max(longestCpuStage[stage], cpu);
         ++frames;
         if (app.collections.tasks.empty()) break;
         const CollectionTask& task = app.collections.tasks.front();
@@ -143,7 +146,8 @@ int main() {
     std::printf("longest frame: %.1f ms\n", longestFrame * 1000);
     std::printf("longest frame without the song-list index rebuild: %.1f ms (last frame %.1f ms, rebuild %.1f ms)\n",
                 std::max(longestBeforeLast, lastFrame - rebuild) * 1000, lastFrame * 1000, rebuild * 1000);
-    std::printf("longest frame in main-thread processor time: %.1f ms\n", longestCpu * 1000);
+    std::printf("longest frame in main-thread processor time: %.1f ms (downloading %.1f, unpacking %.1f, importing %.1f)\n",
+                longestCpu * 1000, longestCpuStage[0] * 1000, longestCpuStage[1] * 1000, longestCpuStage[2] * 1000);
     std::printf("status: %s\n", app.statusLine.c_str());
     std::printf("library rows: %zu\n", app.library.entries.size());
     // The last import frame sorts and saves the whole library; on their own:
