@@ -22,7 +22,7 @@ namespace kestrove {
 
 // Rows one poll adds to the library at most: adding a row is a look-up and a
 // move, so the per-frame cost follows this count, whatever the chart sizes.
-inline constexpr size_t kScanRowsPerPoll = 1024;
+inline constexpr size_t kScanRowsPerPoll = 512;
 
 struct LibraryScanJob {
     ChartReadPool reads;

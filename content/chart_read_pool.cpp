@@ -104,6 +104,7 @@ std::vector<SongRecord> readRows(const std::string& file) {
 // Hands files after the dispatch cursor to the workers, up to the window, as
 // far as the folders before them are listed. Called with the mutex held.
 void advanceDispatch(ChartReadState& state) {
+    size_t handedOut = 0;
     while (!state.dispatch.empty() && state.readsAhead < kChartReadWindow) {
         ChartReadState::Cursor& at = state.dispatch.back();
         if (at.next >= at.list->size()) {
@@ -112,7 +113,7 @@ void advanceDispatch(ChartReadState& state) {
         }
         Item& item = (*at.list)[at.next];
         if (item.kind == Item::Kind::Folder) {
-            if (!item.done) return;
+            if (!item.done) break;
             ++at.next;
             state.dispatch.push_back({&item.children, 0});
             continue;
@@ -121,8 +122,14 @@ void advanceDispatch(ChartReadState& state) {
         if (item.kind == Item::Kind::ChartFile && !item.done) {
             state.reads.push_back(&item);
             ++state.readsAhead;
-            state.work.notify_one();
+            ++handedOut;
         }
+    }
+    // One wake-up for the lot: a call per file would cost the caller a system call each.
+    if (handedOut == 1) {
+        state.work.notify_one();
+    } else if (handedOut > 1) {
+        state.work.notify_all();
     }
 }
 
