@@ -3,88 +3,80 @@
 #include <string>
 #include <utility>
 
-#include "content/chart_files.h"
 #include "content/data_folder.h"
 
 namespace kestrove {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-void scanFolders(LibraryScanJob& job) {
-    ImportResult walk;
-    for (const fs::path& folder : job.folders) {
-        if (job.stopRequested.load()) break;
-        const bool walked = walkChartFiles(normalizeImportPath(folder), walk, [&job, &walk](const fs::path& file) {
-            std::string ignored;
-            std::vector<Chart> charts = loadChartsFromFile(file, &ignored);
-            if (charts.empty()) ++walk.skippedCount;
-            for (Chart& chart : charts) {
-                std::unique_lock lock(job.mutex);
-                job.room.wait(lock, [&job] { return job.ready.size() < kScanQueueCharts || job.stopRequested.load(); });
-                if (job.stopRequested.load()) return false;
-                job.ready.push_back(std::move(chart));
-                job.chartsFound.fetch_add(1);
-            }
-            return !job.stopRequested.load();
-        });
-        if (!walked) ++walk.skippedCount;
-        job.foldersDone.fetch_add(1);
+// Adds ready rows up to the budget (and always one file's); true once every
+// root has come. A file that would go past the budget waits for the next poll.
+bool applyReadyRows(LibraryScanJob& job, ChartLibrary& library) {
+    size_t rows = 0;
+    ChartReadStep& step = job.carried;
+    while (true) {
+        if (!job.hasCarried) {
+            const ChartReadStatus status = nextChartRead(job.reads, step, false);
+            if (status == ChartReadStatus::Finished) return true;
+            if (status == ChartReadStatus::Pending) return false;
+        }
+        job.hasCarried = rows > 0 && rows + step.rows.size() > kScanRowsPerPoll;
+        if (job.hasCarried) return false;
+        rows += step.rows.size();
+        job.chartsFound += static_cast<int32_t>(step.rows.size());
+        applyChartReadStep(library, step, job.applied);
+        if (step.kind == ChartReadStep::Kind::RootDone) {
+            if (!step.rootWalked) ++job.applied.skippedCount;
+            ++job.foldersDone;
+        }
     }
-    std::lock_guard lock(job.mutex);
-    job.walk = std::move(walk);
-    job.walkDone = true;
 }
 
 }  // namespace
 
-LibraryScanJob::~LibraryScanJob() { stopLibraryScan(*this); }
-
-bool startLibraryScan(LibraryScanJob& job, std::vector<fs::path> folders) {
+bool startLibraryScan(LibraryScanJob& job, std::vector<std::filesystem::path> folders) {
     if (job.running) return false;
+    stopChartReads(job.reads);
     job.folders = std::move(folders);
     job.foldersDone = 0;
     job.chartsFound = 0;
-    job.stopRequested = false;
-    job.ready.clear();
-    job.walk = ImportResult{};
+    job.walkDone = false;
+    job.hasCarried = false;
+    job.sorted = false;
+    job.sortPlan.reset();
+    job.save = LibrarySaveSlices{};
     job.applied = ImportResult{};
-    job.walkDone = job.folders.empty();
     job.running = true;
-    if (!job.walkDone) job.worker = std::thread(scanFolders, std::ref(job));
+    startChartReads(job.reads, job.folders, chartReadWorkerCount());
     return true;
 }
 
 std::optional<ImportResult> pollLibraryScan(LibraryScanJob& job, ChartLibrary& library) {
     if (!job.running) return std::nullopt;
-    std::vector<Chart> batch;
-    bool done = false;
-    {
-        std::lock_guard lock(job.mutex);
-        size_t notes = 0;
-        while (!job.ready.empty() && (batch.empty() || notes + job.ready.front().notes.size() <= kScanNotesPerPoll)) {
-            notes += job.ready.front().notes.size();
-            batch.push_back(std::move(job.ready.front()));
-            job.ready.pop_front();
-        }
-        done = job.walkDone && job.ready.empty();
+    if (!job.walkDone) {
+        job.walkDone = applyReadyRows(job, library);
+        // The sort waits for a frame of its own.
+        if (!job.walkDone || !job.folders.empty()) return std::nullopt;
     }
-    job.room.notify_all();
-    for (const Chart& chart : batch) library.addOrUpdate(chart, job.applied.newCount, job.applied.updatedCount);
-    // The outcome comes once the walk is over and every chart is in.
-    if (!done) return std::nullopt;
-    if (job.worker.joinable()) job.worker.join();
-    job.running = false;
-
-    ImportResult result = job.applied;
-    result.skippedCount = job.walk.skippedCount;
-    result.unreadableFolders = job.walk.unreadableFolders;
+    ImportResult& result = job.applied;
     if (!job.folders.empty()) {
-        library.sortEntries();
+        if (!job.sorted) {
+            // Planned in one poll and applied in the next; rows changed in between mean planning again.
+            if (job.sortPlan && library.applySort(*job.sortPlan)) {
+                job.sorted = true;
+                job.sortPlan.reset();
+            } else {
+                job.sortPlan = library.planSort();
+            }
+            return std::nullopt;
+        }
         std::string saveError;
-        if (!library.save(&saveError)) result.saveError = saveError.empty() ? "unknown error." : saveError;
+        const std::optional<bool> saved = stepLibrarySave(library, job.save, &saveError);
+        if (!saved) return std::nullopt;
+        if (!*saved) result.saveError = saveError.empty() ? "unknown error." : saveError;
     }
+    stopChartReads(job.reads);
+    job.running = false;
     result.message = scanLibrariesMessage(job.folders.size(), result);
     return result;
 }
@@ -93,21 +85,18 @@ LibraryScanProgress libraryScanProgress(const LibraryScanJob& job) {
     LibraryScanProgress progress;
     progress.running = job.running;
     progress.folderCount = static_cast<int32_t>(job.folders.size());
-    progress.foldersDone = job.foldersDone.load();
-    progress.chartsFound = job.chartsFound.load();
+    progress.foldersDone = job.foldersDone;
+    progress.chartsFound = job.chartsFound;
     return progress;
 }
 
 void stopLibraryScan(LibraryScanJob& job) {
-    {
-        std::lock_guard lock(job.mutex);
-        job.stopRequested = true;
-    }
-    job.room.notify_all();
-    if (job.worker.joinable()) job.worker.join();
-    std::lock_guard lock(job.mutex);
-    job.ready.clear();
+    stopChartReads(job.reads);
     job.running = false;
+    job.hasCarried = false;
+    job.carried = ChartReadStep{};
+    job.sortPlan.reset();
+    job.save = LibrarySaveSlices{};
 }
 
 }  // namespace kestrove

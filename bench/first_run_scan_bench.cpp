@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/first_run_scan.h"
@@ -20,6 +21,14 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of the calling thread: the main thread's own work, which a
+// loaded machine does not stretch the way it stretches wall time.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // One song file of two dance-single charts of 32 measures each.
@@ -63,10 +72,13 @@ int main() {
     double worst = 0;
     double total = 0;
     double last = 0;
+    double worstCpu = 0;
     for (;;) {
         const Clock::time_point poll = Clock::now();
+        const double cpuBefore = threadCpuMs();
         const auto result = kestrove::pollLibraryScan(job, library);
         const double ms = msSince(poll);
+        worstCpu = std::max(worstCpu, threadCpuMs() - cpuBefore);
         ++frames;
         total += ms;
         if (result) {
@@ -81,6 +93,9 @@ int main() {
                 msSince(start) / 1000.0, frames);
     std::printf("poll while scanning: mean %.3f ms, worst %.3f ms\n", total / frames, worst);
     std::printf("final poll (sort and save): %.3f ms\n", last);
+    std::printf("scan %zu: %.2f s, worst frame work %.3f ms\n", library.entries.size(), msSince(start) / 1000.0,
+                std::max(worst, last));
+    std::printf("worst frame work in main-thread processor time: %.3f ms\n", worstCpu);
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

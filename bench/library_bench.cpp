@@ -1,11 +1,15 @@
 // Chart library figures: importing a generated tree of StepMania charts cold
 // and again, import time as the tree grows, and loading and saving large
-// "maps.tsv" and "scores.tsv" files.
+// "maps.tsv" and "scores.tsv" files, with the peak memory of a process that
+// only loads the large "maps.tsv" (run as a child of its own, so nothing the
+// other figures needed counts).
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,9 +65,24 @@ void printImport(const char* label, int charts, double seconds, const ImportResu
                 seconds * 1e6 / charts, result.newCount, result.updatedCount, result.skippedCount);
 }
 
+// The child's part: load the index as at start-up, look one id up (which
+// builds the id index) and print the process's peak resident memory.
+int loadOnly(const fs::path& dataRoot) {
+    ChartLibrary library;
+    library.dataRoot = dataRoot;
+    library.mapsPath = dataRoot / "maps.tsv";
+    library.scoresPath = dataRoot / "scores.tsv";
+    const bool ok = library.loadEntries();
+    const bool found = !library.entries.empty() && library.indexOfId(library.entries.back().id) >= 0;
+    std::printf("peak after load %zu: %ld MiB%s\n", library.entries.size(), peakMemoryMiB(),
+                ok && found ? "" : " FAILED");
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) return loadOnly(argv[2]);
     const fs::path root = fs::temp_directory_path() / ("kestrove-library-bench-" + std::to_string(getpid()));
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -76,7 +95,9 @@ int main() {
         library.open(root / ("data-" + std::to_string(songs)));
         auto start = std::chrono::steady_clock::now();
         const ImportResult cold = library.importPath(tree);
-        printImport("import cold", songs, secondsSince(start), cold);
+        const double coldSeconds = secondsSince(start);
+        printImport("import cold", songs, coldSeconds, cold);
+        if (songs == 10000) std::printf("import 10000 cold: %.3f s\n", coldSeconds);
         if (songs == 10000) {
             start = std::chrono::steady_clock::now();
             const ImportResult again = library.importPath(tree);
@@ -139,6 +160,10 @@ int main() {
                 static_cast<double>(fs::file_size(loaded.mapsPath)) / (1 << 20),
                 static_cast<double>(fs::file_size(loaded.scoresPath)) / (1 << 20));
     std::printf("peak memory: %ld MiB\n", peakMemoryMiB());
+    std::fflush(stdout);
+    const std::string child = "'" + fs::read_symlink("/proc/self/exe").string() + "' --load-only '" +
+                              loaded.dataRoot.string() + "'";
+    if (std::system(child.c_str()) != 0) std::printf("peak after load 100000: FAILED\n");
 
     fs::remove_all(root, ec);
     return 0;

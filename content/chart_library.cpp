@@ -1,6 +1,7 @@
 #include "content/chart_library.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <system_error>
 
@@ -48,13 +49,11 @@ bool ChartLibrary::loadEntries() {
     idIndex.clear();
     indexedCount = 0;
     ++generation;
-    const auto content = readWholeFile(mapsPath);
-    if (!content) return false;
-    entries = parseMapsFile(*content);
-    return true;
+    return readMapsFile(mapsPath, entries);
 }
 
 bool ChartLibrary::save(std::string* error) {
+    finishLibraryFileWrite(pendingWrite);
     if (!saveFile(dataRoot, mapsPath, formatMapsFile(entries), error)) return false;
     return saveScores(error);
 }
@@ -66,7 +65,7 @@ int64_t ChartLibrary::indexOfId(std::string_view id) const {
         for (size_t i = 0; i < entries.size(); ++i) idIndex.emplace(entries[i].id, i);
         indexedCount = entries.size();
     }
-    const auto found = idIndex.find(std::string(id));
+    const auto found = idIndex.find(id);
     if (found == idIndex.end()) return -1;
     if (found->second < entries.size() && entries[found->second].id == id) {
         return static_cast<int64_t>(found->second);
@@ -79,7 +78,7 @@ int64_t ChartLibrary::indexOfId(std::string_view id) const {
     return -1;
 }
 
-void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& updatedCount) {
+SongRecord songRecordOf(const Chart& chart) {
     SongRecord row;
     row.id = chartFingerprint(chart);
     row.title = chart.title;
@@ -96,7 +95,14 @@ void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& u
     row.chartIndex = chart.chartIndex;
     row.minBpm = chart.minBpm;
     row.maxBpm = chart.maxBpm;
+    return row;
+}
 
+void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& updatedCount) {
+    addOrUpdateRow(songRecordOf(chart), newCount, updatedCount);
+}
+
+void ChartLibrary::addOrUpdateRow(SongRecord row, int32_t& newCount, int32_t& updatedCount) {
     ++generation;
     const int64_t existing = indexOfId(row.id);
     if (existing >= 0) {
@@ -104,10 +110,9 @@ void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& u
         ++updatedCount;
         return;
     }
-    const std::string id = row.id;
     entries.push_back(std::move(row));
     if (indexedCount == entries.size() - 1) {
-        idIndex.emplace(id, entries.size() - 1);
+        idIndex.emplace(entries.back().id, entries.size() - 1);
         indexedCount = entries.size();
     }
     ++newCount;
@@ -119,11 +124,69 @@ std::optional<SongRecord> ChartLibrary::findById(std::string_view id) const {
     return entries[static_cast<size_t>(index)];
 }
 
-void ChartLibrary::sortEntries() {
-    std::stable_sort(entries.begin(), entries.end(), libraryOrderLess);
+LibrarySortPlan ChartLibrary::planSort() const {
+    // The same order as one stable sort of all rows: a library sorted by its
+    // last import only has its new rows at the end out of order, so only those
+    // are sorted, to be merged in later with earlier rows first among equals.
+    LibrarySortPlan plan;
+    plan.generation = generation;
+    plan.rowCount = entries.size();
+    size_t sortedRows = entries.empty() ? 0 : 1;
+    while (sortedRows < entries.size() && !libraryOrderLess(entries[sortedRows], entries[sortedRows - 1])) ++sortedRows;
+    plan.sortedRows = sortedRows;
+    // The keys sit side by side with the title's first bytes, so most
+    // comparisons never reach the rows themselves.
+    struct Key {
+        uint64_t titleStart;
+        std::string_view title;
+        std::string_view difficulty;
+        int32_t meter;
+        size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size() - sortedRows);
+    for (size_t at = sortedRows; at < entries.size(); ++at) {
+        const SongRecord& row = entries[at];
+        uint64_t start = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            start = start << 8 | (i < row.title.size() ? static_cast<unsigned char>(row.title[i]) : 0u);
+        }
+        keys.push_back({start, row.title, row.difficulty, row.meter, at});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.titleStart != b.titleStart) return a.titleStart < b.titleStart;
+        if (const int byTitle = a.title.compare(b.title); byTitle != 0) return byTitle < 0;
+        if (a.meter != b.meter) return a.meter < b.meter;
+        return a.difficulty.compare(b.difficulty) < 0;
+    });
+    plan.tailOrder.reserve(keys.size());
+    for (const Key& key : keys) plan.tailOrder.push_back(key.at);
+    return plan;
+}
+
+bool ChartLibrary::applySort(const LibrarySortPlan& plan) {
+    if (plan.generation != generation || plan.rowCount != entries.size()) return false;
+    if (!plan.tailOrder.empty()) {
+        // One pass moves every row once: the sorted rows in order, the new
+        // ones merged in after any equal sorted row.
+        std::vector<SongRecord> merged;
+        merged.reserve(entries.size());
+        size_t next = 0;
+        for (const size_t at : plan.tailOrder) {
+            while (next < plan.sortedRows && !libraryOrderLess(entries[at], entries[next])) {
+                merged.push_back(std::move(entries[next++]));
+            }
+            merged.push_back(std::move(entries[at]));
+        }
+        while (next < plan.sortedRows) merged.push_back(std::move(entries[next++]));
+        entries.swap(merged);
+    }
     indexedCount = static_cast<size_t>(-1);
     ++generation;
+    return true;
 }
+
+void ChartLibrary::sortEntries() { applySort(planSort()); }
 
 std::optional<Chart> ChartLibrary::loadChartForEntry(const SongRecord& entry, std::string* error) const {
     std::vector<Chart> charts = loadChartsFromFile(entry.source, error);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "content/library_save.h"
 #include "content/local_scores.h"
 #include "content/song_record.h"
 #include "engine/chart.h"
@@ -36,13 +37,26 @@ struct ImportResult {
 // first three named) and a failed save; empty when there is neither.
 std::string importResultNotes(const ImportResult& result);
 
-// Visits a chart file, or every chart file below a folder (links are never
-// entered), counting a file that is no chart and each folder that cannot be
-// opened or listed as skipped (the folders also in `unreadableFolders`).
-// `onFile` returns false to end the walk. False when the path is neither a
-// file nor a folder (nothing counted).
-bool walkChartFiles(const std::filesystem::path& path, ImportResult& result,
-                    const std::function<bool(const std::filesystem::path&)>& onFile);
+// The library row of one loaded chart: its fingerprint as id, "Chart" for an
+// empty difficulty, the paths normalised. Safe on any thread.
+SongRecord songRecordOf(const Chart& chart);
+
+struct ChartLibrary;
+struct ChartReadStep;
+
+// The library order worked out for the rows as they were (planSort), to be
+// applied in a later step (applySort) while they have not changed.
+struct LibrarySortPlan {
+    uint64_t generation = 0;     // of the rows it was made for
+    size_t rowCount = 0;
+    size_t sortedRows = 0;       // rows at the start already in order
+    std::vector<size_t> tailOrder;  // the positions of the other rows, in library order
+};
+
+// Applies one step of a chart read (chart_read_pool) to the library and the
+// counts: a file's rows added or updated, or it counted as skipped; an
+// unreadable folder noted and counted as skipped. A root's end is the caller's.
+void applyChartReadStep(ChartLibrary& library, ChartReadStep& step, ImportResult& result);
 
 struct ChartLibrary {
     std::filesystem::path dataRoot;
@@ -52,12 +66,18 @@ struct ChartLibrary {
     std::vector<ScoreRecord> scores;   // highest score first after every addScore
     // Position of the first row of each id, kept by the functions below so an
     // import costs O(1) per chart; rebuilt whenever it no longer fits `entries`.
-    mutable std::unordered_map<std::string, size_t> idIndex;
+    struct IdHash {
+        using is_transparent = void;  // look-ups by string_view build no string
+        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    mutable std::unordered_map<std::string, size_t, IdHash, std::equal_to<>> idIndex;
     mutable size_t indexedCount = 0;  // rows the index covers; any other count forces a rebuild
     // Raised by every function here that changes `entries`, so a view built on
     // row indices can tell it is stale even when the count stayed the same.
     // Code that edits `entries` directly must raise it too.
     uint64_t generation = 0;
+    // A save being written by a worker (library_save); every save waits for it.
+    LibraryFileWrite pendingWrite;
 
     // Sets the paths, creates the folder, loads both files; true when either
     // file could be read.
@@ -71,10 +91,17 @@ struct ChartLibrary {
 
     // Adds or replaces the row of one loaded chart, counting it as new or updated.
     void addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& updatedCount);
+    // The same for a row already made by songRecordOf.
+    void addOrUpdateRow(SongRecord row, int32_t& newCount, int32_t& updatedCount);
     // A copy of the first row with this id.
     std::optional<SongRecord> findById(std::string_view id) const;
     // Stable sort into library order: title, meter, difficulty (bytes, unsigned).
     void sortEntries();
+    // sortEntries in two steps that each take a share of the time: the order
+    // of the rows out of place, then moving the rows there. applySort does
+    // nothing and gives false when the rows changed since the plan.
+    LibrarySortPlan planSort() const;
+    bool applySort(const LibrarySortPlan& plan);
 
     // Reads the row's file again and returns the chart with the row's id, else
     // the chart at the row's chartIndex; nothing otherwise, with the reason in

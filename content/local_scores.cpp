@@ -13,9 +13,15 @@
 namespace kestrove {
 
 std::string formatScoresFile(const std::vector<ScoreRecord>& scores) {
-    std::string out = "chartId\tmode\tscore\tmaxCombo\thealth\ttimestamp\r\n";
+    std::string out(kScoresFileHeader);
     out.reserve(out.size() + scores.size() * 64);
-    for (const ScoreRecord& row : scores) {
+    appendScoresRows(out, scores, 0, scores.size());
+    return out;
+}
+
+void appendScoresRows(std::string& out, const std::vector<ScoreRecord>& scores, size_t begin, size_t end) {
+    for (size_t i = begin; i < end && i < scores.size(); ++i) {
+        const ScoreRecord& row = scores[i];
         TsvRowWriter(out)
             .text(row.chartId)
             .text(row.mode)
@@ -25,7 +31,6 @@ std::string formatScoresFile(const std::vector<ScoreRecord>& scores) {
             .text(row.timestamp)
             .end();
     }
-    return out;
 }
 
 std::vector<ScoreRecord> parseScoresFile(std::string_view content) {
@@ -98,6 +103,7 @@ bool ChartLibrary::loadScores() {
 }
 
 bool ChartLibrary::saveScores(std::string* error) {
+    finishLibraryFileWrite(pendingWrite);
     std::error_code ec;
     std::filesystem::create_directories(dataRoot, ec);
     std::string reason;

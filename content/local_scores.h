@@ -19,8 +19,12 @@ struct ScoreRecord {
     std::string timestamp;  // "%Y-%m-%d %H:%M:%S" local time
 };
 
+inline constexpr std::string_view kScoresFileHeader = "chartId\tmode\tscore\tmaxCombo\thealth\ttimestamp\r\n";
+
 // The header line, then one line per score in list order, lines ended by CR LF.
 std::string formatScoresFile(const std::vector<ScoreRecord>& scores);
+// The lines of scores [begin, end) as formatScoresFile writes them, appended.
+void appendScoresRows(std::string& out, const std::vector<ScoreRecord>& scores, size_t begin, size_t end);
 
 // The rows after the header line in file order. Rows without a chart id and
 // rows whose numbers cannot be read (or are out of range) are skipped, so a

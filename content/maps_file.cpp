@@ -1,5 +1,6 @@
 #include "content/maps_file.h"
 
+#include <fstream>
 #include <utility>
 
 #include "core/number_text.h"
@@ -9,12 +10,7 @@ namespace kestrove {
 
 namespace {
 
-bool readPath(TsvFieldReader& reader, std::filesystem::path& out) {
-    std::string text;
-    if (!reader.readText(text)) return false;
-    out = std::filesystem::path(std::move(text));
-    return true;
-}
+bool readPath(TsvFieldReader& reader, LibraryPath& out) { return reader.readText(out.text); }
 
 bool readCurrentLayout(std::string_view line, SongRecord& row) {
     TsvFieldReader reader(line);
@@ -56,11 +52,15 @@ bool readOldLayout(std::string_view line, SongRecord& row) {
 }  // namespace
 
 std::string formatMapsFile(const std::vector<SongRecord>& entries) {
-    std::string out =
-        "id\ttitle\tartist\tdifficulty\tmeter\tformat\tsource\tmusic\tbanner\tbackground\t"
-        "previewStart\tpreviewLength\tchartIndex\tminBpm\tmaxBpm\r\n";
+    std::string out(kMapsFileHeader);
     out.reserve(out.size() + entries.size() * 256);
-    for (const SongRecord& row : entries) {
+    appendMapsRows(out, entries, 0, entries.size());
+    return out;
+}
+
+void appendMapsRows(std::string& out, const std::vector<SongRecord>& entries, size_t begin, size_t end) {
+    for (size_t i = begin; i < end && i < entries.size(); ++i) {
+        const SongRecord& row = entries[i];
         TsvRowWriter(out)
             .text(row.id)
             .text(row.title)
@@ -68,10 +68,10 @@ std::string formatMapsFile(const std::vector<SongRecord>& entries) {
             .text(row.difficulty)
             .integer(row.meter)
             .text(row.format)
-            .text(row.source.string())
-            .text(row.music.string())
-            .text(row.banner.string())
-            .text(row.background.string())
+            .text(row.source.native())
+            .text(row.music.native())
+            .text(row.banner.native())
+            .text(row.background.native())
             .real(row.previewStart)
             .real(row.previewLength)
             .integer(row.chartIndex)
@@ -79,24 +79,74 @@ std::string formatMapsFile(const std::vector<SongRecord>& entries) {
             .real(row.maxBpm)
             .end();
     }
-    return out;
 }
 
 std::vector<SongRecord> parseMapsFile(std::string_view content) {
     std::vector<SongRecord> entries;
     const std::vector<std::string_view> lines = splitFileLines(content);
     if (lines.size() > 1) entries.reserve(lines.size() - 1);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        SongRecord row;
-        if (!readCurrentLayout(lines[i], row)) {
-            row = SongRecord{};
-            if (!readOldLayout(lines[i], row)) continue;
-        }
-        if (row.id.empty()) continue;
-        entries.push_back(std::move(row));
-    }
+    for (size_t i = 1; i < lines.size(); ++i) addMapsLine(lines[i], entries);
     return entries;
+}
+
+void addMapsLine(std::string_view line, std::vector<SongRecord>& entries) {
+    if (line.empty()) return;
+    SongRecord row;
+    if (!readCurrentLayout(line, row)) {
+        row = SongRecord{};
+        if (!readOldLayout(line, row)) return;
+    }
+    if (row.id.empty()) return;
+    entries.push_back(std::move(row));
+}
+
+bool readMapsFile(const std::filesystem::path& path, std::vector<SongRecord>& entries) {
+    entries.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    constexpr size_t kChunk = 1 << 20;
+    std::string chunk(kChunk, '\0');
+    // A first pass counts the lines, so the list is allocated once at its size.
+    size_t lines = 0;
+    while (in.read(chunk.data(), static_cast<std::streamsize>(kChunk)) || in.gcount() > 0) {
+        const auto got = static_cast<size_t>(in.gcount());
+        for (size_t i = 0; i < got; ++i) lines += chunk[i] == '\n';
+        if (got < kChunk) break;
+    }
+    in.clear();
+    in.seekg(0);
+    entries.reserve(lines + 1);
+    // Line by line as splitFileLines cuts them: at '\n', one '\r' before it dropped.
+    std::string carry;
+    bool header = true;
+    auto take = [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (header) {
+            header = false;
+            return;
+        }
+        addMapsLine(line, entries);
+    };
+    while (in.read(chunk.data(), static_cast<std::streamsize>(kChunk)) || in.gcount() > 0) {
+        const std::string_view data(chunk.data(), static_cast<size_t>(in.gcount()));
+        size_t start = 0;
+        for (size_t end = data.find('\n'); end != std::string_view::npos; end = data.find('\n', start)) {
+            if (carry.empty()) {
+                take(data.substr(start, end - start));
+            } else {
+                carry.append(data.substr(start, end - start));
+                take(carry);
+                carry.clear();
+            }
+            start = end + 1;
+        }
+        carry.append(data.substr(start));
+        if (data.size() < kChunk) break;
+    }
+    if (!carry.empty()) take(carry);
+    if (!in.bad()) return true;
+    entries.clear();
+    return false;
 }
 
 }  // namespace kestrove

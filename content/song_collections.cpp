@@ -30,6 +30,12 @@ bool fail(std::string* error, std::string text) {
 
 std::string inQuotes(std::string_view name) { return "'" + std::string(name) + "'"; }
 
+// Bytes as MiB with one decimal, rounded up so a small size never reads as 0.
+std::string mebibytes(uint64_t bytes) {
+    const uint64_t tenths = (bytes * 10 + (1ULL << 20) - 1) >> 20;
+    return formatInt(static_cast<int64_t>(tenths / 10)) + "." + formatInt(static_cast<int64_t>(tenths % 10)) + " MiB";
+}
+
 // Checks the whole listing before anything is written; the reason when refused.
 std::optional<std::string> refusal(const ZipReader& reader, const fs::path& destination, const UnpackLimits& limits) {
     if (reader.entries.size() > limits.maxEntries) {
@@ -53,6 +59,17 @@ std::optional<std::string> refusal(const ZipReader& reader, const fs::path& dest
         if (entry.size > limits.ratioFloorBytes && entry.size / limits.maxRatio > entry.compressedSize) {
             return "entry " + inQuotes(entry.name) + " expands too far (a ZIP bomb?)";
         }
+    }
+    // The caps above still allow gigabytes from a small download: the disk must hold them.
+    std::optional<uint64_t> free = limits.freeBytes;
+    if (!free) {
+        std::error_code ec;
+        const fs::space_info space = fs::space(destination, ec);
+        if (!ec) free = space.available;
+    }
+    if (free && (*free < limits.diskMarginBytes || total > *free - limits.diskMarginBytes)) {
+        return "it unpacks to " + mebibytes(total) + ", but the disk has only " + mebibytes(*free) + " free and " +
+               mebibytes(limits.diskMarginBytes) + " must stay free";
     }
     return std::nullopt;
 }

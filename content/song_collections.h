@@ -46,6 +46,10 @@ struct UnpackLimits {
     // compressed size (text compresses ~10x; bombs ~1000x).
     uint64_t maxRatio = 200;
     uint64_t ratioFloorBytes = 1ULL << 20;
+    // What the unpacked files must leave free on the destination's disk.
+    uint64_t diskMarginBytes = 1ULL << 30;
+    // The disk's free bytes, when set, instead of asking the file system (tests).
+    std::optional<uint64_t> freeBytes;
 };
 
 // Counters a running unpack updates, read by the main thread for progress.
@@ -62,8 +66,9 @@ std::optional<std::filesystem::path> safeEntryTarget(const std::filesystem::path
 
 // Unpacks every entry of the ZIP into `destination` (created when missing).
 // The whole listing is checked before anything is written: an unsafe name, a
-// link or special file, a name given twice, too many entries, too many bytes
-// or a ratio past the limits refuse the archive with "ZIP refused: <why>"; a
+// link or special file, a name given twice, too many entries, too many bytes,
+// a ratio past the limits or more bytes than the destination's disk has free
+// beyond the margin refuse the archive with "ZIP refused: <why>"; a
 // file libzip cannot read fails with "ZIP extraction failed: <reason>". Bytes
 // are counted while written too, so a header that lies about sizes stops at
 // the cap. Stops early when *stop becomes true ("stopped"). On failure the

@@ -21,9 +21,10 @@ uint32_t fnv1a32(std::string_view bytes, uint32_t hash) {
     return hash;
 }
 
-std::string fnv1aHex(std::string_view text) {
+std::string fnv1aHex(std::string_view text) { return hexUnpadded(fnv1a64(text)); }
+
+std::string hexUnpadded(uint64_t h) {
     static const char digits[] = "0123456789abcdef";
-    uint64_t h = fnv1a64(text);
     char buffer[17];
     int n = 16;
     buffer[16] = '\0';

@@ -22,6 +22,10 @@ uint32_t fnv1a32(std::string_view bytes, uint32_t hash = kFnv32OffsetBasis);
 // of charts, packages, replays and summaries.
 std::string fnv1aHex(std::string_view text);
 
+// A 64-bit value in lower-case hex without leading zeros (1 to 16 digits),
+// as fnv1aHex writes it: for hashes fed piece by piece.
+std::string hexUnpadded(uint64_t value);
+
 // FNV-1a 64 in exactly 16 lower-case hex digits.
 std::string fnv1aHex16(std::string_view text);
 

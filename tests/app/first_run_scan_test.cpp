@@ -18,14 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Polls as a frame loop would until the scan reports; each poll adds at most
-// one queue's worth of charts.
-ImportResult pollToEnd(LibraryScanJob& job, ChartLibrary& library, int32_t* largestStep = nullptr) {
+// Polls as a frame loop would until the scan reports.
+ImportResult pollToEnd(LibraryScanJob& job, ChartLibrary& library) {
     std::optional<ImportResult> result;
     EXPECT_TRUE(waitFor([&] {
-        const size_t before = library.entries.size();
         result = pollLibraryScan(job, library);
-        if (largestStep) *largestStep = std::max(*largestStep, static_cast<int32_t>(library.entries.size() - before));
         return result.has_value();
     }));
     return result.value_or(ImportResult{});
@@ -104,88 +101,100 @@ TEST_F(FirstRunScan, NoFoldersReportsAtTheFirstPollAndSavesNothing) {
     EXPECT_FALSE(fs::exists(dir.path / "data" / "maps.tsv"));
 }
 
-TEST_F(FirstRunScan, WorkerWaitsForTheFrameLoopWithABoundedQueue) {
-    const fs::path folder = bigFolder(200);  // 400 charts
+TEST_F(FirstRunScan, WorkersReadAheadOnlyAWindowAndTheLibraryChangesOnlyWhenPolled) {
+    const fs::path folder = bigFolder(static_cast<int>(kChartReadWindow) + 88);
     ChartLibrary library;
     library.open(dir.path / "data");
     LibraryScanJob job;
     ASSERT_TRUE(startLibraryScan(job, {folder}));
-    // Nobody polls: the worker fills the queue and waits there.
-    ASSERT_TRUE(waitFor([&] { return libraryScanProgress(job).chartsFound == static_cast<int32_t>(kScanQueueCharts); }));
-    {
-        std::lock_guard lock(job.mutex);
-        EXPECT_EQ(job.ready.size(), kScanQueueCharts);
-        EXPECT_FALSE(job.walkDone);
-        ASSERT_LE(job.ready.front().notes.size() * kScanQueueCharts, kScanNotesPerPoll);
-    }
+    // Nobody polls: the workers fill the window and wait there.
+    ASSERT_TRUE(waitFor([&] { return chartReadsWaiting(job.reads) == kChartReadWindow; }));
     const LibraryScanProgress midway = libraryScanProgress(job);
     EXPECT_TRUE(midway.running);
     EXPECT_EQ(midway.foldersDone, 0);
-    EXPECT_TRUE(library.entries.empty());  // the library changes only on the main thread
+    EXPECT_TRUE(library.entries.empty());
 
-    int32_t largestStep = 0;
-    const ImportResult result = pollToEnd(job, library, &largestStep);
-    EXPECT_EQ(result.message, "Scanned 1 libraries: 400 new, 0 updated, 0 skipped.");
-    EXPECT_EQ(library.entries.size(), 400u);
-    EXPECT_LE(largestStep, static_cast<int32_t>(kScanQueueCharts));
+    const ImportResult result = pollToEnd(job, library);
+    EXPECT_EQ(result.message, "Scanned 1 libraries: 1200 new, 0 updated, 0 skipped.");
+    EXPECT_EQ(library.entries.size(), 1200u);
 }
 
-// One chart of `notes` taps, four a measure.
-std::string denseSong(const std::string& title, int notes) {
-    std::string text = "#TITLE:" + title + ";\n#BPMS:0=120;\n#NOTES:\n dance-single:\n :\n Hard:\n 9:\n 0,0,0,0,0:\n";
-    for (int i = 0; i < notes; ++i) {
-        static const char* rows[] = {"1000\n", "0100\n", "0010\n", "0001\n"};
-        text += rows[i % 4];
-        if (i % 4 == 3) text += i + 1 < notes ? ",\n" : ";\n";
+// `charts` dance-single charts of one note each, in one file.
+std::string manyChartSong(const std::string& title, int charts) {
+    std::string text = "#TITLE:" + title + ";\n#BPMS:0=120;\n";
+    for (int i = 0; i < charts; ++i) {
+        text += "#NOTES:\n dance-single:\n :\n Edit:\n " + std::to_string(i + 1) + ":\n 0,0,0,0,0:\n";
+        text += i % 2 ? "1000\n;\n" : "0001\n;\n";
     }
     return text;
 }
 
-TEST_F(FirstRunScan, EachPollAddsAtMostItsNoteBudget) {
-    struct Case {
-        int notesPerChart;
-        int chartsPerPoll;
-    };
-    // 8192 notes a poll: three charts of 2500; a chart above the budget goes in alone.
-    const Case cases[] = {{2500, 3}, {10000, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.notesPerChart);
-        const fs::path folder = songs("dense" + std::to_string(c.notesPerChart));
-        for (int i = 0; i < 8; ++i) {
-            writeTestFile(folder / ("song" + std::to_string(i) + ".sm"),
-                          denseSong("Dense " + std::to_string(i), c.notesPerChart));
+TEST_F(FirstRunScan, PollsAddAtMostTheirRowBudgetAndTheSaveTakesChangesMadeMeanwhile) {
+    const fs::path folder = songs("many");
+    const int files = static_cast<int>(kScanRowsPerPoll / 50) + 20;  // above one poll's budget
+    for (int i = 0; i < files; ++i) {
+        writeTestFile(folder / ("song" + std::to_string(i) + ".sm"), manyChartSong("Many " + std::to_string(i), 50));
+    }
+    ChartLibrary library;
+    library.open(dir.path / "data");
+    LibraryScanJob job;
+    ASSERT_TRUE(startLibraryScan(job, {folder}));
+    int32_t largestStep = 0;
+    int pollsWithRows = 0;
+    std::optional<ImportResult> result;
+    bool addedDuringSave = false;
+    ASSERT_TRUE(waitFor([&] {
+        const size_t before = library.entries.size();
+        result = pollLibraryScan(job, library);
+        const auto added = static_cast<int32_t>(library.entries.size() - before);
+        largestStep = std::max(largestStep, added);
+        if (added > 0) ++pollsWithRows;
+        // A chart added while the library is being saved reaches the file too.
+        if (!result && job.sorted && !addedDuringSave) {
+            int32_t added = 0;
+            int32_t updated = 0;
+            Chart late;
+            late.title = "Late";
+            late.artist = "Band";
+            library.addOrUpdate(late, added, updated);
+            addedDuringSave = true;
         }
-        ChartLibrary library;
-        library.open(dir.path / ("data" + std::to_string(c.notesPerChart)));
-        LibraryScanJob job;
-        ASSERT_TRUE(startLibraryScan(job, {folder}));
-        ASSERT_TRUE(waitFor([&] { return libraryScanProgress(job).foldersDone == 1; }));
-        int32_t largestStep = 0;
-        EXPECT_EQ(pollToEnd(job, library, &largestStep).newCount, 8);
-        EXPECT_EQ(largestStep, c.chartsPerPoll);
+        return result.has_value();
+    }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->newCount, files * 50);
+    EXPECT_LE(largestStep, static_cast<int32_t>(kScanRowsPerPoll));
+    EXPECT_GE(pollsWithRows, 2);
+    EXPECT_TRUE(result->saveError.empty());
+    ChartLibrary reopened;
+    reopened.open(dir.path / "data");
+    EXPECT_EQ(reopened.entries.size(), static_cast<size_t>(files * 50 + 1));
+    ASSERT_EQ(reopened.entries.size(), library.entries.size());
+    for (size_t i = 0; i < library.entries.size(); ++i) {
+        EXPECT_EQ(reopened.entries[i].id, library.entries[i].id) << i;
     }
 }
 
-TEST_F(FirstRunScan, StopEndsAWaitingWorkerAndReportsNothing) {
-    const fs::path folder = bigFolder(200);
+TEST_F(FirstRunScan, StopEndsWaitingWorkersAndReportsNothing) {
+    const fs::path folder = bigFolder(static_cast<int>(kChartReadWindow) + 88);
     ChartLibrary library;
     library.open(dir.path / "data");
     {
         LibraryScanJob job;
         ASSERT_TRUE(startLibraryScan(job, {folder}));
-        ASSERT_TRUE(waitFor([&] { return libraryScanProgress(job).chartsFound == static_cast<int32_t>(kScanQueueCharts); }));
+        ASSERT_TRUE(waitFor([&] { return chartReadsWaiting(job.reads) == kChartReadWindow; }));
         stopLibraryScan(job);
-        EXPECT_FALSE(job.worker.joinable());
+        EXPECT_TRUE(job.reads.workers.empty());
         EXPECT_FALSE(libraryScanProgress(job).running);
         EXPECT_EQ(pollLibraryScan(job, library), std::nullopt);
         EXPECT_TRUE(library.entries.empty());
         stopLibraryScan(job);  // again: nothing to do
     }
     {
-        // Leaving scope while the worker waits stops it too.
+        // Leaving scope while the workers wait stops them too.
         LibraryScanJob job;
         ASSERT_TRUE(startLibraryScan(job, {folder}));
-        ASSERT_TRUE(waitFor([&] { return libraryScanProgress(job).chartsFound > 0; }));
+        ASSERT_TRUE(waitFor([&] { return chartReadsWaiting(job.reads) > 0; }));
     }
     EXPECT_FALSE(fs::exists(dir.path / "data" / "maps.tsv"));
 }

@@ -8,6 +8,7 @@
 #include "content/chart_fingerprint.h"
 #include "content/chart_library.h"
 #include "content/library_fixtures.h"
+#include "core/atomic_file.h"
 #include "engine/chart_snapshot.h"
 #include "test_support/temp_dir.h"
 
@@ -273,6 +274,44 @@ TEST(ChartLibrary, LoadSongChartsGathersTheSongsFilesInItsFolder) {
         ASSERT_EQ(charts.size(), 2u) << entry.difficulty;
         EXPECT_EQ(charts[0].difficulty, entry.difficulty);  // its own file first
     }
+}
+
+// Workers read the files in any order, yet the rows land as one thread walking
+// the folders would add them: equal sort keys keep the walk's order, and a
+// chart found in several files keeps the source of the last one met.
+TEST(ChartImport, ImportOnEveryCoreLeavesTheLibraryAsOneThreadWalkingWould) {
+    TempDir dir;
+    const fs::path songs = dir.path / "songs";
+    for (int pack = 0; pack < 6; ++pack) {
+        for (int song = 0; song < 40; ++song) {
+            const fs::path folder = songs / ("pack" + std::to_string(pack)) / ("song" + std::to_string(song));
+            // One title and difficulty everywhere: only the walk order tells the rows apart.
+            writeTestFile(folder / "tie.osu", osuMap("Same", "Hard", 4, 1000 + pack * 100 + song));
+            writeTestFile(folder / "copy.osu", osuMap("Copy", "Normal"));
+            if (song % 7 == 0) writeTestFile(folder / "deeper" / "more.sm", smSong("Deep", {"Easy", "Hard"}));
+            if (song % 11 == 0) writeTestFile(folder / "broken.sm", "#TITLE:Nothing;\n");
+        }
+    }
+    ChartLibrary parallel;
+    parallel.open(dir.path / "parallel");
+    const ImportResult result = parallel.importPath(songs);
+
+    ChartLibrary reference;
+    reference.open(dir.path / "reference");
+    ImportResult expected;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(songs)) {
+        if (entry.is_regular_file() && isChartFile(entry.path())) reference.importChartFile(entry.path(), expected);
+    }
+    reference.sortEntries();
+
+    expectCounts(result, {expected.newCount, expected.updatedCount, expected.skippedCount});
+    ASSERT_EQ(parallel.entries.size(), reference.entries.size());
+    for (size_t i = 0; i < reference.entries.size(); ++i) {
+        EXPECT_EQ(parallel.entries[i].id, reference.entries[i].id) << i;
+        EXPECT_EQ(parallel.entries[i].source, reference.entries[i].source) << i;
+    }
+    ASSERT_TRUE(reference.save());
+    EXPECT_EQ(*readWholeFile(parallel.mapsPath), *readWholeFile(reference.mapsPath));
 }
 
 // Real song folders: every row found loads back as the very chart it names.

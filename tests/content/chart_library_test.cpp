@@ -4,8 +4,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "content/chart_fingerprint.h"
 #include "content/maps_file.h"
@@ -177,6 +180,47 @@ TEST(MapsFile, SkipsRowsWithoutIdOrWithUnusableNumbers) {
     }
 }
 
+// maps.tsv is read a chunk at a time: rows cut by a chunk's end, a CR LF cut
+// between its two bytes, blank and broken lines and a last line without its
+// line feed all come out as parsing the whole text gives them.
+TEST(MapsFile, ReadingInChunksGivesWhatParsingTheWholeTextGives) {
+    std::vector<SongRecord> rows(8000, awkwardRecord());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].id = "id" + std::to_string(i);
+    const std::string body = formatMapsFile(rows).substr(kMapsFileHeader.size()) +
+                             "\r\n\"\"\t\"no id\"\r\n"
+                             "\"old\"\t\"Old\"\t\"A\"\t\"Hard\"\t3\t\"StepMania\"\t\"/s/old.sm\"\t\"/s/old.ogg\"\t1\t120\t140\n"
+                             "\"last\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t0\t1\r";
+    constexpr size_t kChunk = 1 << 20;
+    ASSERT_GT(body.size(), kChunk + 1000);
+    const size_t cr = body.rfind("\r\n", kChunk - 200);
+    const size_t header = 20;  // the header line before the body, its own line feed included
+    struct Case {
+        const char* what;
+        size_t headerBytes;
+    };
+    const Case cases[] = {
+        {"CR last byte of a chunk", kChunk - 1 - cr},
+        {"LF last byte of a chunk", kChunk - 2 - cr},
+        {"row cut in its middle", header + 17},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string text = std::string(c.headerBytes - 1, 'h') + "\n" + body;
+        std::string error;
+        ASSERT_TRUE(writeFileAtomically(dir.path / "maps.tsv", text, error));
+        std::vector<SongRecord> read;
+        ASSERT_TRUE(readMapsFile(dir.path / "maps.tsv", read)) << c.what;
+        const std::vector<SongRecord> parsed = parseMapsFile(text);
+        ASSERT_EQ(parsed.size(), rows.size() + 2) << c.what;
+        EXPECT_EQ(read.size(), parsed.size()) << c.what;
+        EXPECT_TRUE(formatMapsFile(read) == formatMapsFile(parsed)) << c.what;  // too long to print
+    }
+    std::vector<SongRecord> none(1, awkwardRecord());
+    TempDir dir;
+    EXPECT_FALSE(readMapsFile(dir.path / "missing.tsv", none));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(MapsFile, FirstLineIsAlwaysTakenAsTheHeader) {
     const std::string row = "\"r1\"\t\"T\"\t\"A\"\t\"D\"\t1\t\"F\"\t\"/s\"\t\"\"\t\"\"\t\"\"\t0\t0\t0\t120\t120\n";
     EXPECT_TRUE(parseMapsFile(row).empty());
@@ -259,6 +303,60 @@ TEST(ChartLibrary, SortsByTitleThenMeterThenDifficultyAndKeepsTies) {
     // Upper case before lower case, bytes from 0x80 last; equal keys keep their order.
     EXPECT_EQ(order, "5463217");
     EXPECT_EQ(library.findById("6")->id, "6");
+}
+
+// A library sorted before an import gets its new rows merged in; the order
+// must be exactly that of one stable sort of all rows, whatever the shape.
+TEST(ChartLibrary, SortGivesTheOrderOfOneStableSortOfAllRows) {
+    std::mt19937 random(42);
+    const char* titles[] = {"A", "B", "a", "b", "Song", "\xc3\x89", "Generated 10", "Generated 9", "Generated 1", "Gen"};
+    const char* difficulties[] = {"Easy", "Hard", ""};
+    auto randomRow = [&](int id) {
+        SongRecord r;
+        r.id = std::to_string(id);
+        r.title = titles[random() % 10];
+        r.meter = static_cast<int32_t>(random() % 3);
+        r.difficulty = difficulties[random() % 3];
+        return r;
+    };
+    struct Case {
+        int sortedRows;  // rows sorted before, then
+        int newRows;     // rows appended unsorted
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {1, 0}, {0, 200}, {200, 0}, {150, 50}, {50, 150}, {199, 1}};
+    for (const Case& c : cases) {
+        ChartLibrary library;
+        int id = 0;
+        for (int i = 0; i < c.sortedRows; ++i) library.entries.push_back(randomRow(id++));
+        library.sortEntries();
+        for (int i = 0; i < c.newRows; ++i) library.entries.push_back(randomRow(id++));
+        std::vector<SongRecord> expected = library.entries;
+        std::stable_sort(expected.begin(), expected.end(), [](const SongRecord& a, const SongRecord& b) {
+            if (const int t = a.title.compare(b.title); t != 0) return t < 0;
+            if (a.meter != b.meter) return a.meter < b.meter;
+            return a.difficulty.compare(b.difficulty) < 0;
+        });
+        library.sortEntries();
+        ASSERT_EQ(library.entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(library.entries[i].id, expected[i].id) << c.sortedRows << "+" << c.newRows << " at " << i;
+        }
+    }
+}
+
+// A save while a worker still writes an earlier one waits for it, so the
+// newer rows are what the file ends with.
+TEST(ChartLibrary, SaveAfterABackgroundWriteEndsWithTheNewerRows) {
+    TempDir dir;
+    ChartLibrary library;
+    library.open(dir.path);
+    std::vector<SongRecord> older(20000, awkwardRecord());
+    startLibraryFileWrite(library.pendingWrite, library, formatMapsFile(older), "");
+    library.entries = {awkwardRecord()};
+    ASSERT_TRUE(library.save());
+    EXPECT_FALSE(libraryFileWriteRunning(library.pendingWrite));
+    EXPECT_EQ(*readWholeFile(library.mapsPath), formatMapsFile(library.entries));
+    EXPECT_EQ(*readWholeFile(library.scoresPath), formatScoresFile(library.scores));
 }
 
 TEST(ChartLibrary, SaveAndOpenRoundTripBothFiles) {

@@ -134,6 +134,39 @@ TEST(SongCollections, HostileArchivesAreRefusedWithTheirReason) {
     }
 }
 
+TEST(SongCollections, ListingLargerThanTheFreeDiskLessTheMarginIsRefusedUnwritten) {
+    const std::vector<ZipWriteEntry> entries = {{"pack/a.sm", std::string(3u << 20, 'a'), false, true},
+                                                {"pack/b.sm", std::string(2u << 20, 'b'), false, true}};
+    const uint64_t total = 5u << 20;
+    struct Case {
+        uint64_t freeBytes;
+        bool fits;
+    };
+    const uint64_t margin = UnpackLimits{}.diskMarginBytes;
+    const Case cases[] = {{margin + total, true}, {margin + total - 1, false}, {margin - 1, false}, {0, false}};
+    for (const Case& c : cases) {
+        TempDir temp;
+        const fs::path zip = temp.path / "in.zip";
+        makeZip(zip, entries);
+        UnpackLimits limits;
+        limits.freeBytes = c.freeBytes;
+        std::string error;
+        EXPECT_EQ(extractZip(zip, temp.path / "dest", &error, limits), c.fits) << c.freeBytes << ": " << error;
+        if (c.fits) continue;
+        EXPECT_EQ(listTree(temp.path), (std::vector<std::string>{"dest", "in.zip"})) << c.freeBytes;
+        EXPECT_EQ(error.rfind("ZIP refused: it unpacks to 5.0 MiB, but the disk has only ", 0), 0u) << error;
+        EXPECT_NE(error.find(" free and 1024.0 MiB must stay free"), std::string::npos) << error;
+    }
+    // The sizes are named as the player reads them.
+    TempDir temp;
+    makeZip(temp.path / "in.zip", entries);
+    UnpackLimits limits;
+    limits.freeBytes = (1ULL << 30) + (3ULL << 20);
+    std::string error;
+    EXPECT_FALSE(extractZip(temp.path / "in.zip", temp.path / "dest", &error, limits));
+    EXPECT_EQ(error, "ZIP refused: it unpacks to 5.0 MiB, but the disk has only 1027.0 MiB free and 1024.0 MiB must stay free");
+}
+
 TEST(SongCollections, DuplicateTruncatedAndForeignFilesAreRefused) {
     TempDir temp;
     const fs::path dest = temp.path / "dest";
