@@ -1,0 +1,81 @@
+// The song index behind the song list: which song every chart belongs to,
+// each song's difficulties, every chart's search text and its place in each
+// sort order. It is built from a copy of the fields it reads, so a worker can
+// build it while the frame goes on, and never changes once built; the search
+// over it looks at every chart's text in one pass over one buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "content/song_record.h"
+
+namespace kestrove {
+
+inline constexpr int32_t kSongSortModeCount = 4;
+
+// The fields of each chart the index reads, in library order, copied into
+// one buffer.
+struct SongIndexRows {
+    enum Field : size_t { Id, Title, Artist, Difficulty, Format, Source, FieldCount };
+    std::string text;
+    std::vector<size_t> ends;  // FieldCount per chart: where each field ends in `text`
+    std::vector<int32_t> meters;
+
+    size_t count() const { return meters.size(); }
+    std::string_view field(size_t chart, Field which) const;
+};
+
+void appendSongIndexRow(SongIndexRows& rows, const SongRecord& chart);
+
+struct SongIndex {
+    SongIndexRows rows;
+    std::vector<int32_t> songOfChart;
+    // Per song, its difficulty charts (one per difficulty text and meter, the
+    // first in library order wins) by meter, then difficulty text: song s has
+    // difficultyCharts[difficultyStarts[s] .. difficultyStarts[s + 1]).
+    std::vector<uint32_t> difficultyStarts;
+    std::vector<int32_t> difficultyCharts;
+    // Every chart's lower-cased search text, each followed by a zero byte;
+    // chart i's text starts at searchStarts[i].
+    std::string searchText;
+    std::vector<size_t> searchStarts;  // one more than the charts
+    // Per byte value, which charts' search texts hold it (a bit per chart;
+    // empty for a byte no text holds).
+    std::array<std::vector<uint64_t>, 256> chartsWithByte;
+    // Per sort mode, every chart in that order (ties in library order), and
+    // each chart's place in it.
+    std::array<std::vector<int32_t>, kSongSortModeCount> chartsBySortMode;
+    std::array<std::vector<int32_t>, kSongSortModeCount> sortPlace;
+    // Charts by id, to find them again after the library changed: the first
+    // chart of each id and, per chart, the next one with the same id (-1).
+    std::unordered_map<std::string_view, int32_t> firstOfId;
+    std::vector<int32_t> nextOfId;
+    std::vector<uint8_t> idShared;  // per chart: another chart has the same id
+
+    size_t chartCount() const { return songOfChart.size(); }
+    size_t songCount() const { return difficultyStarts.empty() ? 0 : difficultyStarts.size() - 1; }
+};
+
+// The lower-cased title, artist, format and parent folder of the source, joined
+// by '|': charts with equal keys are one song.
+std::string songKeyOf(std::string_view title, std::string_view artist, std::string_view format,
+                      std::string_view sourcePath);
+
+// The index of these rows; null when `stop` was requested before it was done.
+std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_token stop = {});
+
+// The charts whose search text holds `needle` (compared byte for byte, so
+// the caller lower-cases it), ascending. `within`, when given, holds every
+// chart that can match (the result of a needle this one contains): only
+// those are looked at.
+void findSongIndexCharts(const SongIndex& index, std::string_view needle, const std::vector<int32_t>* within,
+                         std::vector<int32_t>& out);
+
+}  // namespace kestrove
