@@ -32,7 +32,10 @@ std::string parentFolder(std::string_view path) {
 }
 
 void appendLower(std::string& out, std::string_view text) {
-    for (const char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
 }
 
 // Each chart's place among the distinct values of one text, in byte order:
@@ -40,14 +43,15 @@ void appendLower(std::string& out, std::string_view text) {
 std::vector<int32_t> textRanks(const std::vector<std::string_view>& texts) {
     std::unordered_map<std::string_view, int32_t> places;
     places.reserve(texts.size());
-    for (const std::string_view text : texts) places.emplace(text, 0);
-    std::vector<std::string_view> distinct;
+    std::vector<int32_t*> placeOf(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) placeOf[i] = &places.try_emplace(texts[i], 0).first->second;
+    std::vector<std::pair<std::string_view, int32_t*>> distinct;
     distinct.reserve(places.size());
-    for (const auto& entry : places) distinct.push_back(entry.first);
-    std::sort(distinct.begin(), distinct.end());
-    for (size_t i = 0; i < distinct.size(); ++i) places[distinct[i]] = static_cast<int32_t>(i);
+    for (auto& entry : places) distinct.emplace_back(entry.first, &entry.second);
+    std::sort(distinct.begin(), distinct.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < distinct.size(); ++k) *distinct[k].second = static_cast<int32_t>(k);
     std::vector<int32_t> ranks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) ranks[i] = places[texts[i]];
+    for (size_t i = 0; i < texts.size(); ++i) ranks[i] = *placeOf[i];
     return ranks;
 }
 

@@ -31,8 +31,8 @@ namespace kestrove {
 enum class SongSortMode : int32_t { Title = 0, Artist = 1, Meter = 2, Format = 3 };
 
 // Libraries up to this many charts get their index at once, in the request
-// that finds it stale (a few milliseconds at most).
-inline constexpr size_t kSongIndexInlineCharts = 2000;
+// that finds it stale (about a millisecond).
+inline constexpr size_t kSongIndexInlineCharts = 500;
 // Rows a list request copies for a larger library's rebuild.
 inline constexpr size_t kSongIndexCopyRows = 2048;
 
