@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 
 #include "content/chart_display_name.h"
 #include "core/text.h"
@@ -304,25 +305,44 @@ std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_to
     if (stop.stop_requested()) return nullptr;
 
     buildSortOrders(*index, shownTitles);
+    std::vector<int32_t> firstOfSong(songs, -1);
+    for (size_t i = n; i-- > 0;) firstOfSong[static_cast<size_t>(index->songOfChart[i])] = static_cast<int32_t>(i);
+    for (size_t mode = 0; mode < index->allSongs.size(); ++mode) {
+        std::vector<int32_t>& list = index->allSongs[mode];
+        list.reserve(songs);
+        for (const int32_t chart : index->chartsBySortMode[mode]) {
+            if (firstOfSong[static_cast<size_t>(index->songOfChart[static_cast<size_t>(chart)])] == chart) {
+                list.push_back(chart);
+            }
+        }
+    }
     if (stop.stop_requested()) return nullptr;
 
-    index->firstOfId.reserve(n);
-    index->nextOfId.assign(n, -1);
+    std::vector<int32_t>& byId = index->chartsById;
+    byId.resize(n);
+    std::iota(byId.begin(), byId.end(), 0);
+    auto idOf = [&](int32_t c) { return r.field(static_cast<size_t>(c), SongIndexRows::Id); };
+    std::sort(byId.begin(), byId.end(), [&](int32_t a, int32_t b) {
+        const std::string_view x = idOf(a);
+        const std::string_view y = idOf(b);
+        return x != y ? x < y : a < b;
+    });
     index->idShared.assign(n, 0);
-    std::vector<int32_t> lastOfId(n, -1);
-    for (size_t i = 0; i < n; ++i) {
-        const auto [found, added] = index->firstOfId.try_emplace(r.field(i, SongIndexRows::Id), static_cast<int32_t>(i));
-        if (added) {
-            lastOfId[i] = static_cast<int32_t>(i);
-            continue;
-        }
-        const size_t first = static_cast<size_t>(found->second);
-        index->nextOfId[static_cast<size_t>(lastOfId[first])] = static_cast<int32_t>(i);
-        lastOfId[first] = static_cast<int32_t>(i);
-        index->idShared[first] = 1;
-        index->idShared[i] = 1;
+    for (size_t k = 1; k < n; ++k) {
+        if (idOf(byId[k]) != idOf(byId[k - 1])) continue;
+        index->idShared[static_cast<size_t>(byId[k])] = 1;
+        index->idShared[static_cast<size_t>(byId[k - 1])] = 1;
     }
     return index;
+}
+
+std::span<const int32_t> chartsWithId(const SongIndex& index, std::string_view id) {
+    auto idOf = [&](int32_t c) { return index.rows.field(static_cast<size_t>(c), SongIndexRows::Id); };
+    const auto first = std::lower_bound(index.chartsById.begin(), index.chartsById.end(), id,
+                                        [&](int32_t c, std::string_view key) { return idOf(c) < key; });
+    auto last = first;
+    while (last != index.chartsById.end() && idOf(*last) == id) ++last;
+    return {first, last};
 }
 
 void findSongIndexCharts(const SongIndex& index, std::string_view needle, const std::vector<int32_t>* within,

@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "content/song_record.h"
@@ -53,10 +53,13 @@ struct SongIndex {
     // each chart's place in it.
     std::array<std::vector<int32_t>, kSongSortModeCount> chartsBySortMode;
     std::array<std::vector<int32_t>, kSongSortModeCount> sortPlace;
-    // Charts by id, to find them again after the library changed: the first
-    // chart of each id and, per chart, the next one with the same id (-1).
-    std::unordered_map<std::string_view, int32_t> firstOfId;
-    std::vector<int32_t> nextOfId;
+    // Per sort mode, every song once by its first chart: the list of a
+    // search every chart matches.
+    std::array<std::vector<int32_t>, kSongSortModeCount> allSongs;
+    // Every chart by id, then library order, to find charts again after the
+    // library changed. Flat, like everything here, so that dropping an index
+    // frees a few large blocks rather than a node per chart.
+    std::vector<int32_t> chartsById;
     std::vector<uint8_t> idShared;  // per chart: another chart has the same id
 
     size_t chartCount() const { return songOfChart.size(); }
@@ -70,6 +73,9 @@ std::string songKeyOf(std::string_view title, std::string_view artist, std::stri
 
 // The index of these rows; null when `stop` was requested before it was done.
 std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_token stop = {});
+
+// The charts with this id, in library order.
+std::span<const int32_t> chartsWithId(const SongIndex& index, std::string_view id);
 
 // The charts whose search text holds `needle` (compared byte for byte, so
 // the caller lower-cases it), ascending. `within`, when given, holds every

@@ -91,6 +91,8 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
     };
     size_t next = 0;
     for (size_t r = 0; r < entries.size(); ++r) {
+        // The ids lie apart from the rows; fetch one a little ahead.
+        if (r + 8 < entries.size()) __builtin_prefetch(entries[r + 8].id.data());
         const SongRecord& row = entries[r];
         while (next < charts && places.rowOfChart[next] >= 0) ++next;
         if (next < charts && rows.field(next, SongIndexRows::Id) == row.id && fits(next, row)) {
@@ -98,11 +100,9 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
             ++next;
             continue;
         }
-        const auto found = index.firstOfId.find(std::string_view(row.id));
-        if (found == index.firstOfId.end()) continue;
         int32_t pick = -1;
         int32_t firstFree = -1;
-        for (int32_t c = found->second; c >= 0; c = index.nextOfId[static_cast<size_t>(c)]) {
+        for (const int32_t c : chartsWithId(index, row.id)) {
             if (places.rowOfChart[static_cast<size_t>(c)] >= 0) continue;
             if (firstFree < 0) firstFree = c;
             if (fits(static_cast<size_t>(c), row)) {
@@ -156,12 +156,20 @@ void updateSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
         rebuild.chartCount = n;
         rebuild.rows.ends.reserve(n * SongIndexRows::FieldCount);
         rebuild.rows.meters.reserve(n);
-        if (cache.index) placeIndexCharts(cache, library);
+        if (cache.index) {
+            // Finding the charts again is this request's share; copying starts with the next one.
+            placeIndexCharts(cache, library);
+            return;
+        }
     }
     SongIndexRebuild& rebuild = *cache.rebuild;
     if (!rebuild.job) {
-        const size_t end = std::min(n, rebuild.rows.count() + kSongIndexCopyRows);
-        for (size_t i = rebuild.rows.count(); i < end; ++i) appendSongIndexRow(rebuild.rows, library.entries[i]);
+        const size_t begin = rebuild.rows.count();
+        const size_t end = std::min(n, begin + kSongIndexCopyRows);
+        for (size_t i = begin; i < end; ++i) appendSongIndexRow(rebuild.rows, library.entries[i]);
+        // Room for all rows at the first slice's size a row and a quarter more,
+        // so that the text is not copied again and again as it grows.
+        if (begin == 0 && end < n) rebuild.rows.text.reserve(rebuild.rows.text.size() / end * n / 4 * 5);
         if (rebuild.rows.count() == n) startRebuildJob(rebuild);
         return;
     }
@@ -186,11 +194,13 @@ const std::vector<int32_t>& matchingCharts(SongSelectCache& cache, const std::st
         return memos.back().charts;
     }
     // A kept result for a text this one contains holds every chart that can
-    // match; it is worth walking only while it is much smaller than the library.
+    // match; it is worth walking only while it is well under the library's size,
+    // since checking one chart's text alone costs two to three times its share
+    // of a scan of the whole buffer.
     const size_t charts = cache.index->chartCount();
     const SongSearchMemo* within = nullptr;
     for (const SongSearchMemo& memo : memos) {
-        if (memo.charts.size() > charts / 4 || needle.find(memo.needle) == std::string::npos) continue;
+        if (memo.charts.size() > charts / 3 || needle.find(memo.needle) == std::string::npos) continue;
         if (!within || memo.charts.size() < within->charts.size()) within = &memo;
     }
     SongSearchMemo found;
@@ -207,6 +217,10 @@ void fillSongList(SongSelectCache& cache, std::string_view query, int32_t sortMo
     const SongIndex& index = *cache.index;
     const std::vector<int32_t>& matched = matchingCharts(cache, toLower(query));
     const size_t mode = static_cast<size_t>(sortModeSlot(sortMode));
+    if (matched.size() == index.chartCount() && cache.places.same) {
+        list = index.allSongs[mode];
+        return;
+    }
     SongListScratch& scratch = cache.scratch;
     if (scratch.songSeen.size() != index.songCount() || scratch.pass == UINT32_MAX) {
         scratch.songSeen.assign(index.songCount(), 0);
