@@ -133,15 +133,19 @@ RebuildFigures framesUntilListed(AppState& app, size_t songs, int limit) {
     return figures;
 }
 
-void benchSongSelect(const fs::path& root, int width, int height, int frames) {
-    const fs::path dataDir = root / "songselect";
-    writeLibrary(dataDir, 50000);
+// The shell started on a generated library of `rows` charts, on song select.
+void startOnSongSelect(AppState& app, const fs::path& dataDir, int rows, int width, int height) {
+    writeLibrary(dataDir, rows);
     const char* argv[] = {"frame_bench"};
-    AppState app;
     startUp(app, 1, argv, headlessStartOptions(dataDir, width, height));
     SetTargetFPS(0);
     app.screen = Screen::SongSelect;
     app.songSelectReopened = true;
+}
+
+void benchSongSelect(const fs::path& root, int width, int height, int frames) {
+    AppState app;
+    startOnSongSelect(app, root / "songselect", 50000, width, height);
     framesUntilListed(app, app.library.entries.size(), 5000);
     Figures f;
     for (int i = 0; i < 30; ++i) measureFrame(app, f);
@@ -191,13 +195,8 @@ void benchSongSelect(const fs::path& root, int width, int height, int frames) {
 
 void benchSongList100000(const fs::path& root, int width, int height) {
     const fs::path dataDir = root / "songlist";
-    writeLibrary(dataDir, 100000);
-    const char* argv[] = {"frame_bench"};
     AppState app;
-    startUp(app, 1, argv, headlessStartOptions(dataDir, width, height));
-    SetTargetFPS(0);
-    app.screen = Screen::SongSelect;
-    app.songSelectReopened = true;
+    startOnSongSelect(app, dataDir, 100000, width, height);
     // Every generated chart has a title of its own, so each is a song.
     const size_t songs = app.library.entries.size();
     const RebuildFigures first = framesUntilListed(app, songs, 5000);

@@ -115,56 +115,18 @@ void buildByteSets(SongIndex& index) {
     }
 }
 
-// Where `needle` first starts in text[begin, end), or `end`; needle not empty.
-size_t findIn(const char* text, size_t begin, size_t end, std::string_view needle) {
+// Calls `take(at)` for places in text[begin, end) where `needle` (not empty)
+// starts, in order; `take` returns where to go on looking (`end` stops).
+template <typename Take>
+void forEachMatch(const char* text, size_t begin, size_t end, std::string_view needle, Take take) {
     const size_t length = needle.size();
-    if (end < begin + length) return end;
+    if (end < begin + length) return;
     const size_t lastStart = end - length;
     size_t pos = begin;
+    size_t from = begin;  // places before this one are passed over
 #if defined(__SSE2__)
     // Compare the needle's first and last byte at 16 places at once and check
     // the middle only where both agree.
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i last = _mm_set1_epi8(needle.back());
-    for (; pos + 15 <= lastStart; pos += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + length - 1));
-        for (unsigned mask = static_cast<unsigned>(
-                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-             mask != 0; mask &= mask - 1) {
-            const size_t at = pos + static_cast<size_t>(__builtin_ctz(mask));
-            if (length <= 2 || std::memcmp(text + at + 1, needle.data() + 1, length - 2) == 0) return at;
-        }
-    }
-#endif
-    for (; pos <= lastStart; ++pos) {
-        const void* found = std::memchr(text + pos, needle.front(), lastStart - pos + 1);
-        if (!found) return end;
-        pos = static_cast<size_t>(static_cast<const char*>(found) - text);
-        if (std::memcmp(text + pos, needle.data(), length) == 0) return pos;
-    }
-    return end;
-}
-
-// The whole buffer in one pass; once a chart matched, the rest of its text
-// is passed over. A needle without a zero byte cannot run from one chart's
-// text into the next.
-void scanAllCharts(const SongIndex& index, std::string_view needle, std::vector<int32_t>& out) {
-    const char* text = index.searchText.data();
-    const size_t* starts = index.searchStarts.data();
-    const size_t end = starts[index.chartCount()];
-    const size_t length = needle.size();
-    if (end < length) return;
-    const size_t lastStart = end - length;
-    size_t chart = 0;
-    size_t pos = 0;
-    size_t skipUntil = 0;
-    auto take = [&](size_t at) {
-        while (starts[chart + 1] <= at) ++chart;
-        out.push_back(static_cast<int32_t>(chart));
-        skipUntil = starts[chart + 1];
-    };
-#if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i last = _mm_set1_epi8(needle.back());
     while (pos + 15 <= lastStart) {
@@ -174,27 +136,44 @@ void scanAllCharts(const SongIndex& index, std::string_view needle, std::vector<
                  _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
              mask != 0; mask &= mask - 1) {
             const size_t at = pos + static_cast<size_t>(__builtin_ctz(mask));
-            if (at < skipUntil) continue;
-            if (length <= 2 || std::memcmp(text + at + 1, needle.data() + 1, length - 2) == 0) take(at);
+            if (at < from) continue;
+            if (length <= 2 || std::memcmp(text + at + 1, needle.data() + 1, length - 2) == 0) from = take(at);
         }
-        pos = std::max(pos + 16, skipUntil);
+        pos = std::max(pos + 16, from);
     }
 #endif
     while (true) {
-        pos = std::max(pos, skipUntil);
-        if (pos > lastStart) break;
+        pos = std::max(pos, from);
+        if (pos > lastStart) return;
         const void* found = std::memchr(text + pos, needle.front(), lastStart - pos + 1);
-        if (!found) break;
+        if (!found) return;
         const size_t at = static_cast<size_t>(static_cast<const char*>(found) - text);
-        if (std::memcmp(text + at, needle.data(), length) == 0) take(at);
+        if (std::memcmp(text + at, needle.data(), length) == 0) from = take(at);
         pos = at + 1;
     }
 }
 
+// The whole buffer in one pass; once a chart matched, the rest of its text
+// is passed over. A needle without a zero byte cannot run from one chart's
+// text into the next.
+void scanAllCharts(const SongIndex& index, std::string_view needle, std::vector<int32_t>& out) {
+    const size_t* starts = index.searchStarts.data();
+    size_t chart = 0;
+    forEachMatch(index.searchText.data(), 0, starts[index.chartCount()], needle, [&](size_t at) {
+        while (starts[chart + 1] <= at) ++chart;
+        out.push_back(static_cast<int32_t>(chart));
+        return starts[chart + 1];
+    });
+}
+
 bool chartHolds(const SongIndex& index, size_t chart, std::string_view needle) {
-    const size_t begin = index.searchStarts[chart];
     const size_t end = index.searchStarts[chart + 1] - 1;
-    return findIn(index.searchText.data(), begin, end, needle) != end;
+    bool found = false;
+    forEachMatch(index.searchText.data(), index.searchStarts[chart], end, needle, [&](size_t) {
+        found = true;
+        return end;
+    });
+    return found;
 }
 
 }  // namespace
