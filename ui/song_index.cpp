@@ -58,8 +58,7 @@ std::vector<int32_t> textRanks(const std::vector<std::string_view>& texts) {
 
 // Every chart in each sort mode's order, ties in library order, sorted on
 // integer ranks so that no text is compared more than once.
-void buildSortOrders(SongIndex& index, const std::vector<std::string_view>& shownTitles) {
-    const SongIndexRows& rows = index.rows;
+void buildSortOrders(SongIndex& index, const SongIndexRows& rows, const std::vector<std::string_view>& shownTitles) {
     const size_t n = rows.count();
     std::vector<std::string_view> artists(n);
     std::vector<std::string_view> formats(n);
@@ -210,8 +209,7 @@ std::string songKeyOf(std::string_view title, std::string_view artist, std::stri
 
 std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_token stop) {
     auto index = std::make_shared<SongIndex>();
-    index->rows = std::move(rows);
-    const SongIndexRows& r = index->rows;
+    const SongIndexRows& r = rows;
     const size_t n = r.count();
     auto stopped = [&](size_t i) { return i % kStopCheckCharts == 0 && stop.stop_requested(); };
 
@@ -283,7 +281,7 @@ std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_to
     buildByteSets(*index);
     if (stop.stop_requested()) return nullptr;
 
-    buildSortOrders(*index, shownTitles);
+    buildSortOrders(*index, rows, shownTitles);
     std::vector<int32_t> firstOfSong(songs, -1);
     for (size_t i = n; i-- > 0;) firstOfSong[static_cast<size_t>(index->songOfChart[i])] = static_cast<int32_t>(i);
     for (size_t mode = 0; mode < index->allSongs.size(); ++mode) {
@@ -297,10 +295,15 @@ std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_to
     }
     if (stop.stop_requested()) return nullptr;
 
+    index->idEnds.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        index->idText += r.field(i, SongIndexRows::Id);
+        index->idEnds.push_back(index->idText.size());
+    }
     std::vector<int32_t>& byId = index->chartsById;
     byId.resize(n);
     std::iota(byId.begin(), byId.end(), 0);
-    auto idOf = [&](int32_t c) { return r.field(static_cast<size_t>(c), SongIndexRows::Id); };
+    auto idOf = [&](int32_t c) { return index->id(static_cast<size_t>(c)); };
     std::sort(byId.begin(), byId.end(), [&](int32_t a, int32_t b) {
         const std::string_view x = idOf(a);
         const std::string_view y = idOf(b);
@@ -312,11 +315,23 @@ std::shared_ptr<const SongIndex> buildSongIndex(SongIndexRows rows, std::stop_to
         index->idShared[static_cast<size_t>(byId[k])] = 1;
         index->idShared[static_cast<size_t>(byId[k - 1])] = 1;
     }
+    for (size_t i = 0; i < n; ++i) {
+        if (index->idShared[i]) {
+            index->sharedIdSources.emplace_back(static_cast<int32_t>(i), r.field(i, SongIndexRows::Source));
+        }
+    }
     return index;
 }
 
+std::string_view SongIndex::sharedIdSource(int32_t chart) const {
+    const auto found = std::lower_bound(sharedIdSources.begin(), sharedIdSources.end(), chart,
+                                        [](const auto& entry, int32_t c) { return entry.first < c; });
+    return found != sharedIdSources.end() && found->first == chart ? std::string_view(found->second)
+                                                                   : std::string_view();
+}
+
 std::span<const int32_t> chartsWithId(const SongIndex& index, std::string_view id) {
-    auto idOf = [&](int32_t c) { return index.rows.field(static_cast<size_t>(c), SongIndexRows::Id); };
+    auto idOf = [&](int32_t c) { return index.id(static_cast<size_t>(c)); };
     const auto first = std::lower_bound(index.chartsById.begin(), index.chartsById.end(), id,
                                         [&](int32_t c, std::string_view key) { return idOf(c) < key; });
     auto last = first;

@@ -35,7 +35,6 @@ struct SongIndexRows {
 void appendSongIndexRow(SongIndexRows& rows, const SongRecord& chart);
 
 struct SongIndex {
-    SongIndexRows rows;
     std::vector<int32_t> songOfChart;
     // Per song, its difficulty charts (one per difficulty text and meter, the
     // first in library order wins) by meter, then difficulty text: song s has
@@ -56,11 +55,23 @@ struct SongIndex {
     // Per sort mode, every song once by its first chart: the list of a
     // search every chart matches.
     std::array<std::vector<int32_t>, kSongSortModeCount> allSongs;
-    // Every chart by id, then library order, to find charts again after the
-    // library changed. Flat, like everything here, so that dropping an index
-    // frees a few large blocks rather than a node per chart.
+    // To find the charts again after the library changed: every chart's id
+    // back to back (chart i's ends at idEnds[i]), every chart by id, then
+    // library order, and the file of each chart that shares its id. Flat, like
+    // everything here, so that dropping an index frees a few large blocks
+    // rather than a node per chart.
+    std::string idText;
+    std::vector<size_t> idEnds;
     std::vector<int32_t> chartsById;
     std::vector<uint8_t> idShared;  // per chart: another chart has the same id
+    std::vector<std::pair<int32_t, std::string>> sharedIdSources;  // by chart
+
+    std::string_view id(size_t chart) const {
+        const size_t begin = chart == 0 ? 0 : idEnds[chart - 1];
+        return std::string_view(idText).substr(begin, idEnds[chart] - begin);
+    }
+    // The file of a chart that shares its id with another.
+    std::string_view sharedIdSource(int32_t chart) const;
 
     size_t chartCount() const { return songOfChart.size(); }
     size_t songCount() const { return difficultyStarts.empty() ? 0 : difficultyStarts.size() - 1; }

@@ -75,7 +75,6 @@ void stopRebuild(SongSelectCache& cache) {
 // next chart in index order is tried first and the id lookup is the rare case.
 void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
     const SongIndex& index = *cache.index;
-    const SongIndexRows& rows = index.rows;
     const std::vector<SongRecord>& entries = library.entries;
     SongIndexPlaces& places = cache.places;
     const size_t charts = index.chartCount();
@@ -83,7 +82,7 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
     places.rowOfChart.assign(charts, -1);
     places.chartOfRow.assign(entries.size(), -1);
     auto fits = [&](size_t chart, const SongRecord& row) {
-        return !index.idShared[chart] || rows.field(chart, SongIndexRows::Source) == row.source.native();
+        return !index.idShared[chart] || index.sharedIdSource(static_cast<int32_t>(chart)) == row.source.native();
     };
     auto place = [&](size_t chart, size_t row) {
         places.rowOfChart[chart] = static_cast<int32_t>(row);
@@ -95,7 +94,7 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
         if (r + 8 < entries.size()) __builtin_prefetch(entries[r + 8].id.data());
         const SongRecord& row = entries[r];
         while (next < charts && places.rowOfChart[next] >= 0) ++next;
-        if (next < charts && rows.field(next, SongIndexRows::Id) == row.id && fits(next, row)) {
+        if (next < charts && index.id(next) == row.id && fits(next, row)) {
             place(next, r);
             ++next;
             continue;
