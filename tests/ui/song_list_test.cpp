@@ -426,6 +426,41 @@ TEST(SongList, WhileARebuildRunsThePreviousListStaysWithEveryChartWhereItNowStan
     EXPECT_EQ(b.list(), referenceList(b.library.entries, "", 0));
 }
 
+TEST(SongList, ChartsSharingAnIdAreFoundAgainByTheirFile) {
+    std::vector<SongRecord> rows = fourSongs(5000);
+    rows.push_back(chart("same", "Copy", "A", "Easy", 2, "/one"));
+    rows.push_back(chart("hard1", "Copy", "A", "Hard", 8, "/one"));
+    rows.push_back(chart("same", "Copy", "A", "Easy", 2, "/two"));
+    BackgroundLibrary b(std::move(rows));
+    b.library.sortEntries();
+    b.list();
+    finishSongIndexRebuild(b.cache, b.library);
+    const std::vector<std::string> before = idsOf(b.library, b.list("copy"));
+    ASSERT_EQ(before, (std::vector<std::string>{"same", "same"}));
+
+    // The twins also trade places, so only their files tell them apart.
+    b.add(chart("a1", "Aurora", "Kai", "Easy", 4, "/a"));
+    std::vector<SongRecord>& entries = b.library.entries;
+    const auto one = std::find_if(entries.begin(), entries.end(),
+                                  [](const SongRecord& r) { return r.id == "same" && r.source.parent_path() == "/one"; });
+    const auto two = std::find_if(entries.begin(), entries.end(),
+                                  [](const SongRecord& r) { return r.id == "same" && r.source.parent_path() == "/two"; });
+    std::iter_swap(one, two);
+    ++b.library.generation;
+    const std::vector<int32_t> copies = b.list("copy");
+    ASSERT_TRUE(b.cache.rebuild.has_value());
+    ASSERT_EQ(copies.size(), 2u);
+    std::set<std::string> folders;
+    for (const int32_t row : copies) {
+        const SongRecord& copy = b.library.entries[static_cast<size_t>(row)];
+        folders.insert(copy.source.parent_path().string());
+        const std::vector<std::string> own = idsOf(b.library, songCharts(b.library, row, b.cache));
+        EXPECT_EQ(own, copy.source.parent_path() == "/one" ? (std::vector<std::string>{"same", "hard1"})
+                                                          : (std::vector<std::string>{"same"}));
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{"/one", "/two"}));
+}
+
 TEST(SongList, ALibraryChangeDuringARebuildStartsAFreshOne) {
     BackgroundLibrary b(generatedCharts(6000, 7));
     b.list();
