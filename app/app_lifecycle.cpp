@@ -7,6 +7,7 @@
 #include "app/online_flow.h"
 #include "online/update_check.h"
 #include "content/data_folder.h"
+#include "content/interrupted_saves.h"
 #include "online/device_identity.h"
 #include "platform/rl/raylib.h"
 
@@ -87,6 +88,7 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
     app.library.open(app.dataDir);
     app.assets.rescan(app.dataDir);
     app.replays.open(app.dataDir);
+    recoverInterruptedSaves(app.dataDir, app.replays);
 
     app.match.setScrollSpeed(app.settings.effectiveScrollSpeed());
     app.match.setBattleJunkEnabled(app.settings.battleJunkEnabled);

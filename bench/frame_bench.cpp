@@ -1,7 +1,9 @@
 // Frame cost of the real shell, headless on generated data: start-up to the
 // first drawn frame with a 100,000-row library; song select with 50,000
 // charts while a five-letter search is typed, the sort changed and the list
-// scrolled (and the song-list update of one keystroke on its own); gameplay
+// scrolled (and the song-list update of one keystroke on its own); song
+// select with 100,000 charts: the longest frame while the song list follows a
+// library change, and the song-list update per search keystroke; gameplay
 // solo and battle of the sample chart under autoplay; results. Prints per
 // screen the mean, p99 and worst frame time and the drawing thread's CPU per
 // frame (the shell draws on its main thread).
@@ -103,15 +105,48 @@ void benchStartUp(const fs::path& root, int width, int height) {
     shutDown(app);
 }
 
-void benchSongSelect(const fs::path& root, int width, int height, int frames) {
-    const fs::path dataDir = root / "songselect";
-    writeLibrary(dataDir, 50000);
+// Frames of song select until the song list lists `songs` songs (at most
+// `limit` frames), each frame begun by the song list's own request, which
+// does the frame's song-list work; the longest frame and the longest of those
+// requests.
+struct RebuildFigures {
+    double longestFrameMs = 0;
+    double longestListMs = 0;
+    int frames = 0;
+};
+
+RebuildFigures framesUntilListed(AppState& app, size_t songs, int limit) {
+    RebuildFigures figures;
+    for (; figures.frames < limit; ++figures.frames) {
+        const double t0 = nowMs();
+        const size_t listed = filteredSongList(app.library, app.songSelectCache, app.songSelect.songSearchQuery,
+                                               app.songSelect.songSortMode)
+                                  .size();
+        const double listMs = nowMs() - t0;
+        Figures f;
+        const double frameMs = listMs + measureFrame(app, f);
+        figures.longestListMs = std::max(figures.longestListMs, listMs);
+        figures.longestFrameMs = std::max(figures.longestFrameMs, frameMs);
+        if (listed == songs) break;
+    }
+    ++figures.frames;
+    return figures;
+}
+
+// The shell started on a generated library of `rows` charts, on song select.
+void startOnSongSelect(AppState& app, const fs::path& dataDir, int rows, int width, int height) {
+    writeLibrary(dataDir, rows);
     const char* argv[] = {"frame_bench"};
-    AppState app;
     startUp(app, 1, argv, headlessStartOptions(dataDir, width, height));
     SetTargetFPS(0);
     app.screen = Screen::SongSelect;
     app.songSelectReopened = true;
+}
+
+void benchSongSelect(const fs::path& root, int width, int height, int frames) {
+    AppState app;
+    startOnSongSelect(app, root / "songselect", 50000, width, height);
+    framesUntilListed(app, app.library.entries.size(), 5000);
     Figures f;
     for (int i = 0; i < 30; ++i) measureFrame(app, f);
     f = Figures{};
@@ -155,6 +190,53 @@ void benchSongSelect(const fs::path& root, int width, int height, int frames) {
         worst = std::max(worst, ms);
     }
     std::printf("song-list update per keystroke at 50,000 charts: mean %.3f ms, worst %.3f ms\n", total / 5, worst);
+    shutDown(app);
+}
+
+void benchSongList100000(const fs::path& root, int width, int height) {
+    const fs::path dataDir = root / "songlist";
+    AppState app;
+    startOnSongSelect(app, dataDir, 100000, width, height);
+    // Every generated chart has a title of its own, so each is a song.
+    const size_t songs = app.library.entries.size();
+    const RebuildFigures first = framesUntilListed(app, songs, 5000);
+    std::printf("song list first build 100000: longest frame %.2f ms (song list %.2f ms), %d frames\n",
+                first.longestFrameMs, first.longestListMs, first.frames);
+    Figures steady;
+    for (int i = 0; i < 60; ++i) measureFrame(app, steady);
+    // A chart arrives, as from a LAN peer: one more song, the rows re-sorted.
+    SongRecord row = app.library.entries.front();
+    row.id = "arrived";
+    row.title = "Arrived Late";
+    row.source = dataDir / "songs" / "arrived" / "song.sm";
+    app.library.entries.push_back(row);
+    app.library.sortEntries();
+    markSongListStale(app);
+    const RebuildFigures rebuild = framesUntilListed(app, songs + 1, 5000);
+    std::printf("song list rebuild 100000: longest frame %.2f ms (song list %.2f ms), %d frames; "
+                "steady frames before it: worst %.2f ms\n",
+                rebuild.longestFrameMs, rebuild.longestListMs, rebuild.frames,
+                kestrove::bench::frameSpread(steady.frameMs).worstMs);
+
+    // The list model alone, one keystroke at a time: typing, deleting, typing again.
+    std::vector<std::string> queries;
+    std::string query;
+    for (char c : std::string("storm")) queries.push_back(query += c);
+    while (!query.empty()) {
+        query.pop_back();
+        queries.push_back(query);
+    }
+    for (char c : std::string("lantern 2")) queries.push_back(query += c);
+    double worst = 0, total = 0;
+    for (const std::string& typed : queries) {
+        const double t0 = nowMs();
+        filteredSongList(app.library, app.songSelectCache, typed, app.songSelect.songSortMode);
+        const double ms = nowMs() - t0;
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    std::printf("keystroke 100000: mean %.3f ms, worst %.3f ms (%zu keystrokes)\n",
+                total / static_cast<double>(queries.size()), worst, queries.size());
     shutDown(app);
 }
 
@@ -204,6 +286,7 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("kestrove-frame-bench-" + std::to_string(getpid()));
     benchStartUp(root, width, height);
     benchSongSelect(root, width, height, frames);
+    benchSongList100000(root, width, height);
     benchPlay(root, sample, MatchMode::Singleplayer, width, height, frames);
     benchPlay(root, sample, MatchMode::BotBattle, width, height, frames);
     std::error_code ignored;

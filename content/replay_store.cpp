@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <unordered_set>
 
 #include "content/record_mode_name.h"
 #include "core/atomic_file.h"
@@ -161,6 +162,42 @@ std::optional<Replay> ReplayStore::finishRecordingWithFigures(int32_t score, int
 
 std::optional<Replay> ReplayStore::finishRecording(const PlayerState& side) {
     return finishRecordingWithFigures(side.score, side.maxCombo, side.health, side.clampedAccuracy());
+}
+
+int ReplayStore::recoverUnlistedReplays() {
+    std::unordered_set<std::string> listedFiles;
+    std::unordered_set<std::string> listedIds;
+    for (const Replay& entry : replays) {
+        listedFiles.insert(entry.file.lexically_normal().string());
+        listedIds.insert(entry.id);
+    }
+    int added = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(replaysDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        std::error_code statusError;
+        if (it->symlink_status(statusError).type() != std::filesystem::file_type::regular) continue;
+        if (file.extension() != ".kvr") continue;
+        if (listedFiles.count(file.lexically_normal().string()) != 0) continue;
+        std::error_code sizeError;
+        const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+        if (sizeError || size > kRecoveredReplayMaxBytes) continue;
+        Replay base;
+        base.id = file.stem().string();
+        base.file = file;
+        std::optional<Replay> read = readReplayFile(base);
+        if (!read || read->chartId.empty() || read->id.empty() || !listedIds.insert(read->id).second) continue;
+        // Like an entry read from the index: the figures, count and checksum, no inputs.
+        read->inputs.clear();
+        read->inputs.shrink_to_fit();
+        replays.push_back(std::move(*read));
+        ++added;
+    }
+    if (added > 0) {
+        sortNewestFirst(replays);
+        saveIndex();
+    }
+    return added;
 }
 
 std::optional<Replay> ReplayStore::importReplay(const std::filesystem::path& path, std::string* message) {

@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 namespace kestrove {
 
 struct PlayerState;
+
+// Far above any real replay (hours of presses take a few MiB); start-up reads
+// no larger file it finds unlisted.
+inline constexpr std::uintmax_t kRecoveredReplayMaxBytes = 64u << 20;
 
 struct ReplayStore {
     std::filesystem::path dataRoot;
@@ -48,6 +53,13 @@ struct ReplayStore {
     std::optional<Replay> finishRecording(const PlayerState& side);
     std::optional<Replay> finishRecordingWithFigures(int32_t score, int32_t maxCombo, int32_t health,
                                                      double accuracy);
+
+    // Lists every ".kvr" file of the replays folder that no index entry names
+    // and that reads whole with a chart id and an id no entry has, then saves
+    // the index once; files that do not qualify stay on disk unlisted. Listed
+    // files are not read, and neither is a file over kRecoveredReplayMaxBytes.
+    // The number of entries added.
+    int recoverUnlistedReplays();
 
     // Imports a dropped replay file; `message` (when given) gets
     // "Replay imported.", "Replay file was invalid." or "Could not import replay file.".

@@ -1,5 +1,6 @@
 #include "core/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,20 +11,36 @@ namespace kestrove {
 
 namespace {
 
-std::filesystem::path temporarySibling(const std::filesystem::path& path) {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::filesystem::path atomicWriteTemporaryPath(const std::filesystem::path& path) {
     // Unique within the process (counter) and across processes (clock), so two
     // saves never share a temporary name.
     static std::atomic<uint64_t> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(ticks) + "-" + std::to_string(counter.fetch_add(1));
+    tmp += std::string(kTemporaryMark) + std::to_string(ticks) + "-" + std::to_string(counter.fetch_add(1));
     return tmp;
 }
 
-}  // namespace
+bool isAtomicWriteTemporaryName(std::string_view fileName) {
+    const size_t mark = fileName.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
+    if (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return false;
+    return isDigits(rest.substr(0, dash)) && isDigits(rest.substr(dash + 1));
+}
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-    const std::filesystem::path tmp = temporarySibling(path);
+    const std::filesystem::path tmp = atomicWriteTemporaryPath(path);
     std::FILE* file = std::fopen(tmp.c_str(), "wb");
     if (!file) {
         error = "Could not create " + tmp.filename().string() + ".";

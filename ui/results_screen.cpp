@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/chart_display_name.h"
 #include "core/number_text.h"
+#include "core/text.h"
 
 namespace kestrove {
 
@@ -96,8 +98,8 @@ std::string resultBannerText(const Match& match) {
 
 std::string resultsChartLine(const std::optional<SongRecord>& song, const Match& match) {
     if (!song) return match.title();
-    std::string line = song->title;
-    if (!song->artist.empty()) line += " - " + song->artist;
+    std::string line = shownChartTitle(*song);
+    if (!trimView(song->artist).empty()) line += " - " + song->artist;
     return line + " [" + song->difficulty + " " + std::to_string(song->meter) + "]";
 }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
+#include "content/chart_display_name.h"
 #include "core/hash.h"
 #include "core/text.h"
 
@@ -13,12 +12,11 @@ namespace kestrove {
 
 namespace {
 
+// Search results kept for typing on and deleting back.
+constexpr size_t kSearchMemos = 8;
+
 int32_t sortModeSlot(int32_t sortMode) {
     return sortMode >= 0 && sortMode < kSongSortModeCount ? sortMode : 0;
-}
-
-std::string searchTextOf(const SongRecord& chart) {
-    return toLower(chart.title + " " + chart.artist + " " + chart.difficulty + " " + chart.format);
 }
 
 bool difficultyOrderLess(const std::vector<SongRecord>& charts, int32_t a, int32_t b) {
@@ -41,57 +39,221 @@ bool inLibrary(const ChartLibrary& library, int32_t chartIndex) {
     return chartIndex >= 0 && static_cast<size_t>(chartIndex) < library.entries.size();
 }
 
-// Each chart's place among the distinct values of one text field, in byte
-// order: comparing places orders charts as comparing the texts would.
-template <typename Field>
-std::vector<int32_t> textRanks(const std::vector<SongRecord>& charts, Field field) {
-    std::unordered_map<std::string_view, int32_t> places;
-    for (const SongRecord& chart : charts) places.emplace(field(chart), 0);
-    std::vector<std::string_view> distinct;
-    distinct.reserve(places.size());
-    for (const auto& entry : places) distinct.push_back(entry.first);
-    std::sort(distinct.begin(), distinct.end());
-    for (size_t i = 0; i < distinct.size(); ++i) places[distinct[i]] = static_cast<int32_t>(i);
-    std::vector<int32_t> ranks(charts.size());
-    for (size_t i = 0; i < charts.size(); ++i) ranks[i] = places[field(charts[i])];
-    return ranks;
+// The index and its places describe the library as it is now.
+bool placesFit(const SongSelectCache& cache, const ChartLibrary& library) {
+    return cache.index && !cache.groupsDirty && cache.placesGeneration == library.generation &&
+           cache.placesCount == library.entries.size();
 }
 
-// Every chart in each sort mode's order, ties in library order, sorted on
-// integer ranks so a sort change needs no text comparison at all.
-void buildSortOrders(const std::vector<SongRecord>& charts, SongSelectCache& cache) {
-    const std::vector<int32_t> title = textRanks(charts, [](const SongRecord& c) -> std::string_view { return c.title; });
-    const std::vector<int32_t> artist = textRanks(charts, [](const SongRecord& c) -> std::string_view { return c.artist; });
-    const std::vector<int32_t> format = textRanks(charts, [](const SongRecord& c) -> std::string_view { return c.format; });
-    auto meter = [&](int32_t i) { return charts[static_cast<size_t>(i)].meter; };
-    auto order = [&](auto key) {
-        std::vector<int32_t> list(charts.size());
-        std::iota(list.begin(), list.end(), 0);
-        std::sort(list.begin(), list.end(), [&](int32_t a, int32_t b) {
-            const auto ka = key(a);
-            const auto kb = key(b);
-            return ka != kb ? ka < kb : a < b;
-        });
-        return list;
+int32_t rowOf(const SongSelectCache& cache, int32_t chart) {
+    return cache.places.same ? chart : cache.places.rowOfChart[static_cast<size_t>(chart)];
+}
+
+void takeIndex(SongSelectCache& cache, std::shared_ptr<const SongIndex> index, const ChartLibrary& library) {
+    cache.index = std::move(index);
+    cache.indexGeneration = library.generation;
+    cache.groupedCount = library.entries.size();
+    cache.places = SongIndexPlaces{};
+    cache.placesGeneration = library.generation;
+    cache.placesCount = library.entries.size();
+    ++cache.stamp;
+}
+
+// A replaced rebuild is told to stop and left to end on its own, so the
+// frame never waits for it.
+void stopRebuild(SongSelectCache& cache) {
+    if (!cache.rebuild) return;
+    if (std::unique_ptr<SongIndexJob> job = std::move(cache.rebuild->job)) {
+        job->worker.request_stop();
+        cache.stopping.push_back(std::move(job));
+    }
+    cache.rebuild.reset();
+}
+
+// Finds each chart of the index again in the changed library by its id (and,
+// for charts sharing an id, its file). Rows mostly keep their order, so the
+// next chart in index order is tried first and the id lookup is the rare case.
+void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
+    const SongIndex& index = *cache.index;
+    const std::vector<SongRecord>& entries = library.entries;
+    SongIndexPlaces& places = cache.places;
+    const size_t charts = index.chartCount();
+    places.same = false;
+    places.rowOfChart.assign(charts, -1);
+    places.chartOfRow.assign(entries.size(), -1);
+    auto fits = [&](size_t chart, const SongRecord& row) {
+        return !index.idShared[chart] || index.sharedIdSource(static_cast<int32_t>(chart)) == row.source.native();
     };
-    auto at = [](const std::vector<int32_t>& ranks, int32_t i) { return ranks[static_cast<size_t>(i)]; };
-    cache.chartsBySortMode[0] = order([&](int32_t i) { return std::pair(at(title, i), meter(i)); });
-    cache.chartsBySortMode[1] = order([&](int32_t i) { return std::pair(at(artist, i), at(title, i)); });
-    cache.chartsBySortMode[2] = order([&](int32_t i) { return std::pair(meter(i), at(title, i)); });
-    cache.chartsBySortMode[3] = order([&](int32_t i) { return std::pair(at(format, i), at(title, i)); });
+    auto place = [&](size_t chart, size_t row) {
+        places.rowOfChart[chart] = static_cast<int32_t>(row);
+        places.chartOfRow[row] = static_cast<int32_t>(chart);
+    };
+    size_t next = 0;
+    for (size_t r = 0; r < entries.size(); ++r) {
+        // The ids lie apart from the rows; fetch one a little ahead.
+        if (r + 8 < entries.size()) __builtin_prefetch(entries[r + 8].id.data());
+        const SongRecord& row = entries[r];
+        while (next < charts && places.rowOfChart[next] >= 0) ++next;
+        if (next < charts && index.id(next) == row.id && fits(next, row)) {
+            place(next, r);
+            ++next;
+            continue;
+        }
+        int32_t pick = -1;
+        int32_t firstFree = -1;
+        for (const int32_t c : chartsWithId(index, row.id)) {
+            if (places.rowOfChart[static_cast<size_t>(c)] >= 0) continue;
+            if (firstFree < 0) firstFree = c;
+            if (fits(static_cast<size_t>(c), row)) {
+                pick = c;
+                break;
+            }
+        }
+        if (pick < 0) pick = firstFree;
+        if (pick < 0) continue;
+        place(static_cast<size_t>(pick), r);
+        if (static_cast<size_t>(pick) >= next) next = static_cast<size_t>(pick) + 1;
+    }
+    cache.placesGeneration = library.generation;
+    cache.placesCount = entries.size();
+    ++cache.stamp;
+}
+
+void startRebuildJob(SongIndexRebuild& rebuild) {
+    rebuild.job = std::make_unique<SongIndexJob>();
+    SongIndexJob* job = rebuild.job.get();
+    job->worker = std::jthread([job, rows = std::move(rebuild.rows)](std::stop_token stop) mutable {
+        try {
+            job->result = buildSongIndex(std::move(rows), stop);
+        } catch (...) {
+            // Out of memory: the previous index stays; the next request starts again.
+            job->result = nullptr;
+        }
+        job->done.store(true, std::memory_order_release);
+        job->done.notify_all();
+    });
+}
+
+// Brings the index up to the library: at once for a small library, else one
+// step of the rebuild (copy a slice, start the worker, or take its index).
+void updateSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
+    std::erase_if(cache.stopping, [](const std::unique_ptr<SongIndexJob>& job) {
+        return job->done.load(std::memory_order_acquire);
+    });
+    const size_t n = library.entries.size();
+    if (songIndexIsValid(cache, library)) return;
+    if (n <= cache.inlineCharts) {
+        rebuildSongIndex(cache, library);
+        return;
+    }
+    if (cache.groupsDirty || !cache.rebuild || cache.rebuild->generation != library.generation ||
+        cache.rebuild->chartCount != n) {
+        cache.groupsDirty = false;
+        stopRebuild(cache);
+        SongIndexRebuild& rebuild = cache.rebuild.emplace();
+        rebuild.generation = library.generation;
+        rebuild.chartCount = n;
+        rebuild.rows.ends.reserve(n * SongIndexRows::FieldCount);
+        rebuild.rows.meters.reserve(n);
+        if (cache.index) {
+            // Finding the charts again is this request's share; copying starts with the next one.
+            placeIndexCharts(cache, library);
+            return;
+        }
+    }
+    SongIndexRebuild& rebuild = *cache.rebuild;
+    if (!rebuild.job) {
+        const size_t begin = rebuild.rows.count();
+        const size_t end = std::min(n, begin + kSongIndexCopyRows);
+        for (size_t i = begin; i < end; ++i) appendSongIndexRow(rebuild.rows, library.entries[i]);
+        // Room for all rows at the first slice's size a row and a quarter more,
+        // so that the text is not copied again and again as it grows.
+        if (begin == 0 && end < n) rebuild.rows.text.reserve(rebuild.rows.text.size() / end * n / 4 * 5);
+        if (rebuild.rows.count() == n) startRebuildJob(rebuild);
+        return;
+    }
+    if (!rebuild.job->done.load(std::memory_order_acquire)) return;
+    std::shared_ptr<const SongIndex> result = std::move(rebuild.job->result);
+    cache.rebuild.reset();
+    if (result) takeIndex(cache, std::move(result), library);
+}
+
+// The charts of the index whose search text holds `needle`, from a kept
+// result when one fits.
+const std::vector<int32_t>& matchingCharts(SongSelectCache& cache, const std::string& needle) {
+    SongListScratch& scratch = cache.scratch;
+    std::vector<SongSearchMemo>& memos = scratch.memos;
+    if (scratch.memoStamp != cache.stamp) {
+        memos.clear();
+        scratch.memoStamp = cache.stamp;
+    }
+    const auto same = std::find_if(memos.begin(), memos.end(), [&](const SongSearchMemo& m) { return m.needle == needle; });
+    if (same != memos.end()) {
+        std::rotate(same, same + 1, memos.end());
+        return memos.back().charts;
+    }
+    // A kept result for a text this one contains holds every chart that can
+    // match; it is worth walking only while it is well under the library's size,
+    // since checking one chart's text alone costs two to three times its share
+    // of a scan of the whole buffer.
+    const size_t charts = cache.index->chartCount();
+    const SongSearchMemo* within = nullptr;
+    for (const SongSearchMemo& memo : memos) {
+        if (memo.charts.size() > charts / 3 || needle.find(memo.needle) == std::string::npos) continue;
+        if (!within || memo.charts.size() < within->charts.size()) within = &memo;
+    }
+    SongSearchMemo found;
+    found.needle = needle;
+    findSongIndexCharts(*cache.index, needle, within ? &within->charts : nullptr, found.charts);
+    if (memos.size() == kSearchMemos) memos.erase(memos.begin());
+    memos.push_back(std::move(found));
+    return memos.back().charts;
+}
+
+void fillSongList(SongSelectCache& cache, std::string_view query, int32_t sortMode, std::vector<int32_t>& list) {
+    list.clear();
+    if (!cache.index) return;
+    const SongIndex& index = *cache.index;
+    const std::vector<int32_t>& matched = matchingCharts(cache, toLower(query));
+    const size_t mode = static_cast<size_t>(sortModeSlot(sortMode));
+    if (matched.size() == index.chartCount() && cache.places.same) {
+        list = index.allSongs[mode];
+        return;
+    }
+    SongListScratch& scratch = cache.scratch;
+    if (scratch.songSeen.size() != index.songCount() || scratch.pass == UINT32_MAX) {
+        scratch.songSeen.assign(index.songCount(), 0);
+        scratch.pass = 0;
+    }
+    const uint32_t pass = ++scratch.pass;
+    scratch.placeBits.assign((index.chartCount() + 63) / 64, 0);
+    const std::vector<int32_t>& place = index.sortPlace[mode];
+    // Each song once, for its first matching chart in library order, marked
+    // at that chart's place in the sort order, which the marks then give.
+    size_t songs = 0;
+    for (const int32_t chart : matched) {
+        const size_t c = static_cast<size_t>(chart);
+        if (rowOf(cache, chart) < 0) continue;
+        uint32_t& seen = scratch.songSeen[static_cast<size_t>(index.songOfChart[c])];
+        if (seen == pass) continue;
+        seen = pass;
+        const size_t at = static_cast<size_t>(place[c]);
+        scratch.placeBits[at / 64] |= uint64_t{1} << (at % 64);
+        ++songs;
+    }
+    list.reserve(songs);
+    const std::vector<int32_t>& order = index.chartsBySortMode[mode];
+    for (size_t word = 0; word < scratch.placeBits.size(); ++word) {
+        for (uint64_t bits = scratch.placeBits[word]; bits != 0; bits &= bits - 1) {
+            list.push_back(rowOf(cache, order[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))]));
+        }
+    }
 }
 
 }  // namespace
 
 std::string songKey(const SongRecord& chart) {
-    std::string key = toLower(chart.title);
-    key += '|';
-    key += toLower(chart.artist);
-    key += '|';
-    key += toLower(chart.format);
-    key += '|';
-    key += toLower(chart.source.parent_path().string());
-    return key;
+    return songKeyOf(chart.title, chart.artist, chart.format, chart.source.native());
 }
 
 std::string songSortName(int32_t sortMode) {
@@ -110,117 +272,72 @@ int32_t stepSongSortMode(int32_t sortMode, int delta) {
 }
 
 void rebuildSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
-    const std::vector<SongRecord>& charts = library.entries;
-    const size_t n = charts.size();
-    cache.songOfChart.assign(n, 0);
-    cache.songDifficulties.clear();
-    cache.searchTexts.clear();
-    cache.searchOffsets.assign(1, 0);
-    cache.searchOffsets.reserve(n + 1);
-
-    std::unordered_map<std::string, int32_t> songNumbers;
-    songNumbers.reserve(n);
-    // The first chart of each difficulty text and meter within a song wins.
-    std::unordered_set<std::string> difficultiesSeen;
-    difficultiesSeen.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const SongRecord& chart = charts[i];
-        const auto [found, added] =
-            songNumbers.emplace(songKey(chart), static_cast<int32_t>(cache.songDifficulties.size()));
-        if (added) cache.songDifficulties.emplace_back();
-        const int32_t song = found->second;
-        cache.songOfChart[i] = song;
-
-        std::string difficultyKey = std::to_string(song);
-        difficultyKey += '\n';
-        difficultyKey += chart.difficulty;
-        difficultyKey += '|';
-        difficultyKey += std::to_string(chart.meter);
-        if (difficultiesSeen.insert(std::move(difficultyKey)).second) {
-            cache.songDifficulties[static_cast<size_t>(song)].push_back(static_cast<int32_t>(i));
-        }
-
-        cache.searchTexts += searchTextOf(chart);
-        cache.searchOffsets.push_back(cache.searchTexts.size());
-    }
-    for (auto& list : cache.songDifficulties) sortDifficulties(charts, list);
-    buildSortOrders(charts, cache);
-
-    cache.groupedCount = n;
-    cache.indexGeneration = library.generation;
+    stopRebuild(cache);
+    SongIndexRows rows;
+    rows.ends.reserve(library.entries.size() * SongIndexRows::FieldCount);
+    rows.meters.reserve(library.entries.size());
+    for (const SongRecord& chart : library.entries) appendSongIndexRow(rows, chart);
     cache.groupsDirty = false;
+    takeIndex(cache, buildSongIndex(std::move(rows)), library);
 }
 
 bool songIndexIsValid(const SongSelectCache& cache, const ChartLibrary& library) {
-    const size_t n = library.entries.size();
-    return !cache.groupsDirty && cache.indexGeneration == library.generation && cache.groupedCount == n &&
-           cache.songOfChart.size() == n && cache.searchOffsets.size() == n + 1;
+    return cache.index && !cache.groupsDirty && cache.indexGeneration == library.generation &&
+           cache.groupedCount == library.entries.size();
+}
+
+void finishSongIndexRebuild(SongSelectCache& cache, const ChartLibrary& library) {
+    updateSongIndex(cache, library);
+    while (cache.rebuild) {
+        if (cache.rebuild->job) cache.rebuild->job->done.wait(false, std::memory_order_acquire);
+        updateSongIndex(cache, library);
+    }
 }
 
 const std::vector<int32_t>& filteredSongList(const ChartLibrary& library, SongSelectCache& cache,
                                              std::string_view query, int32_t sortMode) {
-    if (!songIndexIsValid(cache, library)) rebuildSongIndex(cache, library);
+    updateSongIndex(cache, library);
     const size_t n = library.entries.size();
     if (!cache.listDirty && cache.query == query && cache.sortMode == sortMode &&
-        cache.listGeneration == library.generation && cache.chartCount == n) {
+        cache.listGeneration == library.generation && cache.chartCount == n && cache.listStamp == cache.stamp) {
         return cache.songList;
     }
     cache.query = std::string(query);
     cache.sortMode = sortMode;
     cache.listGeneration = library.generation;
     cache.chartCount = n;
-    cache.songList = buildSongList(library, query, sortMode, cache);
+    cache.listStamp = cache.stamp;
+    fillSongList(cache, query, sortMode, cache.songList);
     cache.listDirty = false;
     return cache.songList;
 }
 
 std::vector<int32_t> buildSongList(const ChartLibrary& library, std::string_view query, int32_t sortMode,
                                    SongSelectCache& cache) {
-    if (!songIndexIsValid(cache, library)) rebuildSongIndex(cache, library);
-    const size_t n = library.entries.size();
-    const std::string needle = toLower(query);
-    const std::string_view texts = cache.searchTexts;
-
-    // One pass in library order picks each song's first matching chart; the
-    // presorted chart order then lists them without a sort per keystroke.
-    std::vector<char> songSeen(cache.songDifficulties.size(), 0);
-    std::vector<char> represents(n, 0);
-    size_t songs = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t song = static_cast<size_t>(cache.songOfChart[i]);
-        if (songSeen[song]) continue;
-        if (!needle.empty()) {
-            const std::string_view text = texts.substr(cache.searchOffsets[i], cache.searchOffsets[i + 1] - cache.searchOffsets[i]);
-            if (text.find(needle) == std::string_view::npos) continue;
-        }
-        songSeen[song] = 1;
-        represents[i] = 1;
-        ++songs;
-    }
-
+    updateSongIndex(cache, library);
     std::vector<int32_t> list;
-    list.reserve(songs);
-    for (const int32_t chart : cache.chartsBySortMode[static_cast<size_t>(sortModeSlot(sortMode))]) {
-        if (represents[static_cast<size_t>(chart)]) list.push_back(chart);
-    }
+    fillSongList(cache, query, sortMode, list);
     return list;
 }
 
 bool songListLess(const std::vector<SongRecord>& charts, int32_t sortMode, int32_t a, int32_t b) {
     const SongRecord& x = charts[static_cast<size_t>(a)];
     const SongRecord& y = charts[static_cast<size_t>(b)];
+    // A blank title shows, and so sorts, as its file name.
+    const std::string titleX = shownChartTitle(x);
+    const std::string titleY = shownChartTitle(y);
     auto byThenTitle = [&](const std::string& first, const std::string& second) {
         if (const int order = first.compare(second); order != 0) return order < 0;
-        return x.title.compare(y.title) < 0;
+        return titleX.compare(titleY) < 0;
     };
     switch (sortMode) {
         case 1: return byThenTitle(x.artist, y.artist);
         case 2:
             if (x.meter != y.meter) return x.meter < y.meter;
-            return x.title.compare(y.title) < 0;
+            return titleX.compare(titleY) < 0;
         case 3: return byThenTitle(x.format, y.format);
         default:
-            if (const int order = x.title.compare(y.title); order != 0) return order < 0;
+            if (const int order = titleX.compare(titleY); order != 0) return order < 0;
             return x.meter < y.meter;
     }
 }
@@ -233,9 +350,22 @@ bool isSameSong(const SongRecord& a, const SongRecord& b) {
 std::vector<int32_t> songCharts(const ChartLibrary& library, int32_t chartIndex, const SongSelectCache& cache) {
     if (!inLibrary(library, chartIndex)) return {};
     const size_t index = static_cast<size_t>(chartIndex);
-    if (songIndexIsValid(cache, library)) {
-        return cache.songDifficulties[static_cast<size_t>(cache.songOfChart[index])];
+    if (placesFit(cache, library)) {
+        const SongIndex& songIndex = *cache.index;
+        const int32_t chart = cache.places.same ? chartIndex : cache.places.chartOfRow[index];
+        // A chart that came after the index was built has no song in it yet.
+        if (chart < 0) return {chartIndex};
+        const size_t song = static_cast<size_t>(songIndex.songOfChart[static_cast<size_t>(chart)]);
+        std::vector<int32_t> list;
+        list.reserve(songIndex.difficultyStarts[song + 1] - songIndex.difficultyStarts[song]);
+        for (uint32_t k = songIndex.difficultyStarts[song]; k < songIndex.difficultyStarts[song + 1]; ++k) {
+            const int32_t row = rowOf(cache, songIndex.difficultyCharts[k]);
+            if (row >= 0) list.push_back(row);
+        }
+        return list;
     }
+    // A scan of every row costs too much per frame in a large library.
+    if (cache.index && library.entries.size() > cache.inlineCharts) return {chartIndex};
     const std::vector<SongRecord>& charts = library.entries;
     const SongRecord& chart = charts[index];
     std::vector<int32_t> list;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/chart_display_name.h"
 #include "core/input_actions.h"
 #include "ui/color_alpha.h"
 #include "ui/quick_mods.h"
@@ -92,9 +93,9 @@ void drawSongTiles(const SongSelectView& v, const SongSelectLayout& layout, cons
         }
         DrawRectangleRounded({tile.x, tile.y, 7, tile.height}, 0.6f, 4, sel ? m : colorWithAlpha(m, 0.45f));
         const int titleSize = sel ? 20 : 18;
-        drawTextAt(fitText(chart.title, titleSize, tile.width - 112), tile.x + 18, tile.y + 8,
+        drawTextAt(fitText(shownChartTitle(chart), titleSize, tile.width - 112), tile.x + 18, tile.y + 8,
                    static_cast<float>(titleSize), sel ? p.text : colorWithAlpha(p.text, 0.82f));
-        const std::string artist = chart.artist.empty() ? std::string("Unknown artist") : chart.artist;
+        const std::string artist = shownChartArtist(chart);
         drawTextAt(fitText(artist + " / " + difficultyCountText(difficulties), 14, tile.width - 112), tile.x + 18,
                    tile.y + 34, 14, sel ? p.textDim : colorWithAlpha(p.textDim, 0.72f));
         const Rectangle badge{tile.x + tile.width - 78, tile.y + 12, 50, 32};
@@ -122,9 +123,9 @@ void drawDetailHeader(const SongSelectView& v, const SongSelectLayout& layout, c
     const bool shade = v.background && v.background->id != 0;
     // The format sits at the top right; the title leaves it room.
     const float formatWidth = std::min(170.0f, std::max(0.3f * (d.width - 60), 0.0f));
-    shadedText(fitText(chart.title, dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY, dl.titleSize,
-               p.text, shade, p);
-    const std::string artist = chart.artist.empty() ? std::string("Unknown artist") : chart.artist;
+    shadedText(fitText(shownChartTitle(chart), dl.titleSize, d.width - 80 - formatWidth), d.x + 30, dl.titleY,
+               dl.titleSize, p.text, shade, p);
+    const std::string artist = shownChartArtist(chart);
     shadedText(fitText(artist, dl.artistSize, d.width - 60), d.x + 32, dl.artistY, dl.artistSize, p.textDim, shade, p);
     shadedText(fitText(chart.format, 17, formatWidth), d.x + d.width - 20 - formatWidth, dl.formatY, 17, p.accentAlt,
                shade, p);

@@ -8,10 +8,13 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "app/end_of_play.h"
 #include "app/play_start.h"
 #include "app_harness.h"
+#include "core/atomic_file.h"
 
 extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
 
@@ -119,6 +122,56 @@ TEST(EndOfPlayKill, AKillDuringTheSavesLeavesEveryStoreOldOrNew) {
     EXPECT_EQ(after.scores, before.scores + 1);
     EXPECT_EQ(after.plays, before.plays + 1);
     EXPECT_EQ(after.replays, before.replays + 1);
+}
+
+// Leftovers of saves cut short in the folders the end of a play writes.
+std::vector<std::filesystem::path> temporaryFiles(const std::filesystem::path& dataDir) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& folder : {dataDir, dataDir / "replays"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (isAtomicWriteTemporaryName(entry.path().filename().string())) found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+TEST(EndOfPlayKill, OneStartUpAfterKillsLeavesNoTemporaryFileAndListsEveryWholeReplay) {
+    AppHarness h;
+    h.writeSetupDone();
+    {
+        ChartLibrary library;
+        library.open(h.dataDir);
+        library.importPath(writeFile(h.temp.path / "song" / "a.sm", shortSong("Alpha")));
+    }
+    std::mt19937 random(2024u);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        ASSERT_NE(endPlayInChild(h.dataDir, 1 + static_cast<long>(random() % 15000)), -1);
+    }
+    // However the kills fell, one leftover of each kind: a store's temporary
+    // file, and a replay written whole before a kill took the index save.
+    writeFile(atomicWriteTemporaryPath(h.dataDir / "scores.tsv"), "id\tscore\r\n");
+    ReplayStore writer;
+    writer.open(h.dataDir);
+    writer.beginRecording("planted-chart", "Alpha", MatchMode::Singleplayer);
+    writer.recordInput(0, Direction::Up, NoteKind::Dance, 1.25);
+    Replay planted = *writer.recording;
+    planted.inputCount = 1;
+    ASSERT_TRUE(writer.writeReplayFile(planted));
+
+    h.start();
+    EXPECT_TRUE(temporaryFiles(h.dataDir).empty());
+    std::set<std::filesystem::path> listed;
+    for (const Replay& entry : h.app->replays.replays) listed.insert(entry.file);
+    int whole = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(h.dataDir / "replays")) {
+        Replay base;
+        base.file = entry.path();
+        if (!h.app->replays.readReplayFile(base)) continue;
+        ++whole;
+        EXPECT_EQ(listed.count(entry.path()), 1u) << entry.path();
+    }
+    EXPECT_GE(whole, 1);
+    EXPECT_EQ(listed.count(planted.file), 1u);
 }
 
 }  // namespace

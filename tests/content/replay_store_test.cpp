@@ -182,5 +182,78 @@ TEST(ReplayStore, ModeNames) {
     EXPECT_EQ(replayModeName(static_cast<MatchMode>(7)), "Unknown");
 }
 
+// A replay file as a finished play writes it, not yet in the index.
+Replay plantReplay(const ReplayStore& store, const std::string& id, const std::string& chartId,
+                   const std::string& timestamp) {
+    Replay replay;
+    replay.id = id;
+    replay.chartId = chartId;
+    replay.chartTitle = "Title " + chartId;
+    replay.mode = "Singleplayer";
+    replay.timestamp = timestamp;
+    replay.score = 700000;
+    replay.inputs = {{0.5, 0, Direction::Left, NoteKind::Dance}, {0.75, 0, Direction::Right, NoteKind::Dance}};
+    replay.file = store.replaysDir / (id + ".kvr");
+    writeText(replay.file, formatReplayFile(replay));
+    return replay;
+}
+
+TEST(ReplayStore, RecoveryListsEveryWholeUnlistedReplayAndLeavesTheRestOnDisk) {
+    TempDir dir;
+    ReplayStore store;
+    store.open(dir.path);
+    const auto listed = recordPlay(store, "chart-a", 1.0);
+    ASSERT_TRUE(listed.has_value());
+    const Replay newer = plantReplay(store, "b1", "chart-b", "2031-01-01 00:00:00");
+    const Replay older = plantReplay(store, "c1", "chart-c", "2001-01-01 00:00:00");
+    // Not listed: a changed input breaks the checksum, no chart id, an id already listed.
+    Replay broken = plantReplay(store, "d1", "chart-d", "2031-01-01 00:00:00");
+    std::string text = formatReplayFile(broken);
+    text.replace(text.find("0.75"), 4, "0.76");
+    writeText(broken.file, text);
+    const Replay noChart = plantReplay(store, "e1", "", "2031-01-01 00:00:00");
+    Replay twin = plantReplay(store, "f1", "chart-f", "2031-01-01 00:00:00");
+    twin.id = listed->id;
+    writeText(twin.file, formatReplayFile(twin));
+    // Files that are no replay of the folder's own.
+    writeText(store.replaysDir / "notes.txt", "KESTROVE_REPLAY 2\r\n");
+    fs::create_directories(store.replaysDir / "folder.kvr");
+    // Bigger than start-up reads: a whole replay padded out (sparse) past the limit.
+    const Replay big = plantReplay(store, "g1", "chart-g", "2031-01-01 00:00:00");
+    std::string unstated = formatReplayFile(big);
+    unstated.erase(unstated.find("inputCount"), unstated.find("inputs\r\n") - unstated.find("inputCount"));
+    writeText(big.file, unstated);
+    fs::resize_file(big.file, kRecoveredReplayMaxBytes + 1);
+
+    EXPECT_EQ(store.recoverUnlistedReplays(), 2);
+    ASSERT_EQ(store.replays.size(), 3u);
+    EXPECT_EQ(store.replays[0].id, "b1");  // newest first
+    EXPECT_EQ(store.replays[1].id, listed->id);
+    EXPECT_EQ(store.replays[2].id, "c1");
+    EXPECT_TRUE(store.replays[0].inputs.empty());
+    EXPECT_EQ(store.replays[0].inputCount, 2);
+    EXPECT_EQ(store.replays[0].inputChecksum, replayInputChecksum(newer.inputs));
+    EXPECT_EQ(store.replays[0].file, newer.file);
+    for (const fs::path& file : {broken.file, noChart.file, twin.file, big.file}) EXPECT_TRUE(fs::exists(file));
+
+    // The index was saved: a restart lists the same three, and a second recovery adds nothing.
+    ReplayStore again;
+    again.open(dir.path);
+    ASSERT_EQ(again.replays.size(), 3u);
+    EXPECT_EQ(again.recoverUnlistedReplays(), 0);
+    const auto watched = again.loadLatestReplay("chart-c");
+    ASSERT_TRUE(watched.has_value());
+    EXPECT_EQ(watched->inputs.size(), 2u);
+    EXPECT_EQ(watched->file, older.file);
+}
+
+TEST(ReplayStore, RecoveryWithNothingUnlistedLeavesTheIndexFileAlone) {
+    TempDir dir;
+    ReplayStore store;
+    store.open(dir.path);
+    EXPECT_EQ(store.recoverUnlistedReplays(), 0);
+    EXPECT_FALSE(fs::exists(dir.path / "replays.tsv"));
+}
+
 }  // namespace
 }  // namespace kestrove

@@ -48,6 +48,35 @@ TEST(AtomicFile, FailureInReadOnlyFolderKeepsOldFile) {
     EXPECT_EQ(readWholeFile(file), "old");
 }
 
+TEST(AtomicFile, TemporaryNamesAreRecognisedByTheirExactPattern) {
+    // The names a write really makes, for two different targets.
+    for (const char* target : {"/data/maps.tsv", "/data/replays/1f2e.kvr"}) {
+        const fs::path tmp = atomicWriteTemporaryPath(target);
+        EXPECT_EQ(tmp.parent_path(), fs::path(target).parent_path());
+        EXPECT_TRUE(isAtomicWriteTemporaryName(tmp.filename().string())) << tmp;
+    }
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"maps.tsv.tmp-81234567-0", true},
+        {"a.png.tmp--5-12", true},  // a negative clock count
+        {"x.tmp-1-2.tmp-3-4", true},
+        {"maps.tsv", false},
+        {".tmp-1-2", false},  // no target name
+        {"maps.tsv.tmp-", false},
+        {"maps.tsv.tmp-12", false},
+        {"maps.tsv.tmp-12-", false},
+        {"maps.tsv.tmp--12", false},
+        {"maps.tsv.tmp-1x-2", false},
+        {"maps.tsv.tmp-1-2-3", false},
+        {"maps.tsv.tmp-1-2.bak", false},
+        {"notes.tmp", false},
+        {"song.part", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isAtomicWriteTemporaryName(c.name), c.temporary) << c.name;
+}
 
 TEST(PathSafety, ResolveInsideFolderRefusesEscapes) {
     const fs::path folder = "/data/songs/pack";

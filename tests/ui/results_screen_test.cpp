@@ -146,6 +146,9 @@ TEST(ResultsTexts, BannerChartLineAndButtons) {
     EXPECT_EQ(resultsChartLine(song, m), "Cloudline - Ember [Hard 11]");
     song.artist.clear();
     EXPECT_EQ(resultsChartLine(song, m), "Cloudline [Hard 11]");
+    song.title = " ";  // "#TITLE:;" with a blank: the chart's file name stands in
+    song.source = "/songs/cloud/Cloudline Remix.sm";
+    EXPECT_EQ(resultsChartLine(song, m), "Cloudline Remix [Hard 11]");
     EXPECT_EQ(resultsChartLine(std::nullopt, m), m.title());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/chart_display_name.h"
 #include "core/text.h"
 
 namespace kestrove {
@@ -63,6 +64,14 @@ TEST(SongList, ChartsGroupIntoSongsByTitleArtistFormatAndFolder) {
     SongRecord noSource = chart("x", "T", "A", "D", 1);
     noSource.source.clear();
     EXPECT_EQ(songKey(noSource), "t|a|stepmania|");
+    // The folder part is the source's parent folder exactly as a path gives it.
+    for (const char* source : {"/Songs/Pack/a.sm", "Songs/a.sm", "a.sm", "/a.sm", "/", "/Songs/Pack/", "/x//y.sm",
+                               "/x/./y.sm", "/x/y/..", "//z.sm"}) {
+        SongRecord row = chart("x", "T", "A", "D", 1);
+        row.source = source;
+        EXPECT_EQ(songKey(row), "t|a|stepmania|" + toLower(std::filesystem::path(source).parent_path().string()))
+            << source;
+    }
 }
 
 TEST(SongList, SearchMatchesAnyPartOfTitleArtistDifficultyAndFormat) {
@@ -244,14 +253,15 @@ TEST(SongList, ListIsRebuiltWhenTheLibraryQueryOrSortChangesAndOnlyThen) {
     EXPECT_EQ(cache.chartCount, 2u);
 }
 
-// The list as the plain rule gives it: a set of seen song keys and a stable sort.
+// The list as the plain rule gives it: every chart's search text made on the
+// spot, a set of seen song keys and a stable sort.
 std::vector<int32_t> referenceList(const std::vector<SongRecord>& charts, const std::string& query, int32_t mode) {
     const std::string q = toLower(query);
     std::set<std::string> seen;
     std::vector<int32_t> list;
     for (size_t i = 0; i < charts.size(); ++i) {
         const SongRecord& c = charts[i];
-        const std::string text = toLower(c.title + " " + c.artist + " " + c.difficulty + " " + c.format);
+        const std::string text = toLower(shownChartTitle(c) + " " + c.artist + " " + c.difficulty + " " + c.format);
         if (!q.empty() && text.find(q) == std::string::npos) continue;
         if (seen.insert(songKey(c)).second) list.push_back(static_cast<int32_t>(i));
     }
@@ -260,44 +270,235 @@ std::vector<int32_t> referenceList(const std::vector<SongRecord>& charts, const 
     return list;
 }
 
-TEST(SongList, FiftyThousandChartsFilterPerKeystrokeWithoutRebuildingTheIndex) {
-    std::mt19937 random(20261226);
-    const char* words[] = {"Neon", "rush", "Velvet", "echo", "Storm", "drift", "Halo", "pulse", "Orbit", "zero"};
-    const char* difficulties[] = {"Beginner", "Easy", "Medium", "Hard", "Challenge"};
+std::vector<std::string> idsOf(const ChartLibrary& library, const std::vector<int32_t>& list) {
+    std::vector<std::string> ids;
+    for (const int32_t i : list) ids.push_back(library.entries.at(static_cast<size_t>(i)).id);
+    return ids;
+}
+
+// A library of songs with one to five charts each, from a fixed seed: mixed
+// case, UTF-8 and blank titles, shared ids, titles repeated across folders
+// and formats.
+std::vector<SongRecord> generatedCharts(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    const char* words[] = {"Neon", "rush", "Velvet", "echo", "Storm", "drift", "Halo", "pulse", "Orbit", "zero",
+                           "Caf\xc3\xa9", "\xe6\x9d\xb1\xe4\xba\xac", "\xc3\x89t\xc3\xa9", "MIX"};
+    const char* difficulties[] = {"Beginner", "Easy", "Medium", "Hard", "Challenge", "Edit"};
     const char* formats[] = {"StepMania", "osu!mania", "Kestrove"};
     std::vector<SongRecord> rows;
-    rows.reserve(50000);
-    for (int song = 0; rows.size() < 50000; ++song) {
-        const std::string title = std::string(words[random() % 10]) + " " + words[random() % 10] + " " +
-                                  std::to_string(song % 977);
-        const std::string artist = std::string(words[random() % 10]) + " " + std::to_string(song % 131);
-        const std::string folder = "/songs/pack" + std::to_string(song % 40) + "/" + std::to_string(song);
+    rows.reserve(count);
+    for (int song = 0; rows.size() < count; ++song) {
+        std::string title = std::string(words[random() % 14]) + " " + words[random() % 14] + " " +
+                            std::to_string(song % 977);
+        if (random() % 40 == 0) title = random() % 2 ? "" : "  ";  // shown as the file name
+        const std::string artist = random() % 30 == 0 ? "" : std::string(words[random() % 14]) + " " +
+                                                                 std::to_string(song % 131);
+        const std::string folder = "/songs/pack" + std::to_string(song % 40) + "/" + std::to_string(song % 3001);
         const std::string format = formats[random() % 3];
         const int charts = 1 + static_cast<int>(random() % 5);
-        for (int d = 0; d < charts && rows.size() < 50000; ++d) {
-            rows.push_back(chart(std::to_string(rows.size()), title, artist, difficulties[random() % 5],
-                                 static_cast<int32_t>(1 + random() % 30), folder, format));
+        for (int d = 0; d < charts && rows.size() < count; ++d) {
+            SongRecord row = chart(std::to_string(rows.size()), title, artist, difficulties[random() % 6],
+                                   static_cast<int32_t>(1 + random() % 30), folder, format);
+            row.source = std::filesystem::path(folder) / ("chart" + std::to_string(d % 2) + ".sm");
+            if (random() % 50 == 0 && !rows.empty()) row.id = rows[random() % rows.size()].id;
+            rows.push_back(std::move(row));
         }
     }
-    const ChartLibrary library = libraryOf(rows);
+    return rows;
+}
+
+TEST(SongList, TheIndexedListEqualsThePlainRuleForEveryQueryAndSort) {
+    const ChartLibrary library = libraryOf(generatedCharts(12000, 20261226));
     SongSelectCache cache;
-    EXPECT_EQ(filteredSongList(library, cache, "", 0), referenceList(library.entries, "", 0));
-    const uint64_t indexBuilt = cache.indexGeneration;
-    const std::vector<int32_t>& titleOrder = cache.chartsBySortMode[0];
-    const int32_t* titleOrderData = titleOrder.data();
-
+    // Typing, deleting and typing again, so kept results are narrowed and found again.
+    std::vector<std::string> queries = {"", " ", "ECHO", "echo", "halo 1", "drift e", "caf\xc3\xa9", "\xe6\x9d\xb1",
+                                        "\xc3\x89T", "osu!mania", "  ", "nothing like it", "chart0", "chart1 "};
     std::string typed;
-    for (const char c : std::string("VeLv 1")) {
-        typed += c;
-        EXPECT_EQ(filteredSongList(library, cache, typed, 0), referenceList(library.entries, typed, 0)) << typed;
+    for (const char c : std::string("VeLv 1")) queries.push_back(typed += c);
+    while (!typed.empty()) {
+        typed.pop_back();
+        queries.push_back(typed);
     }
-    // Typing scanned the index: neither it nor the presorted order was built again.
-    EXPECT_EQ(cache.indexGeneration, indexBuilt);
-    EXPECT_EQ(cache.chartsBySortMode[0].data(), titleOrderData);
+    for (const char c : std::string("pulse h")) queries.push_back(typed += c);
+    filteredSongList(library, cache, "", 0);
+    finishSongIndexRebuild(cache, library);
+    ASSERT_TRUE(songIndexIsValid(cache, library));
+    for (const std::string& query : queries) {
+        EXPECT_EQ(filteredSongList(library, cache, query, 0), referenceList(library.entries, query, 0))
+            << "query \"" << query << "\"";
+    }
+    for (const int32_t mode : {1, 2, 3, 9}) {
+        for (const std::string query : {"", "ECHO", "halo 1", "\xe6\x9d\xb1"}) {
+            EXPECT_EQ(filteredSongList(library, cache, query, mode), referenceList(library.entries, query, mode))
+                << "query \"" << query << "\" mode " << mode;
+        }
+    }
+}
 
-    for (int32_t mode = 1; mode < kSongSortModeCount; ++mode) {
-        EXPECT_EQ(filteredSongList(library, cache, "echo", mode), referenceList(library.entries, "echo", mode));
+TEST(SongList, BlankTitlesSortAndSearchAsTheFileNameTheRowShows) {
+    const ChartLibrary library = libraryOf({
+        chart("b", "Beta", "A", "Easy", 1, "/b"),
+        chart("blank", "", "A", "Easy", 1, "/e"),  // shows as "song", its file name
+        chart("sp", " ", "A", "Easy", 1, "/s"),
+        chart("z", "Zulu", "A", "Easy", 1, "/z"),
+    });
+    EXPECT_EQ(listFor(library, ""), "b z blank sp");  // "Beta" < "Zulu" < "song" = "song", library order
+    EXPECT_EQ(listFor(library, "SONG"), "blank sp");
+    EXPECT_EQ(listFor(library, "", 1), "b z blank sp");  // equal artists: by the shown title
+    EXPECT_EQ(library.entries[1].title, "");
+}
+
+// A library whose index is built on a worker however small it is.
+struct BackgroundLibrary {
+    ChartLibrary library;
+    SongSelectCache cache;
+    BackgroundLibrary(std::vector<SongRecord> rows) {
+        library = libraryOf(std::move(rows));
+        cache.inlineCharts = 0;
     }
+    const std::vector<int32_t>& list(std::string_view query = "", int32_t mode = 0) {
+        return filteredSongList(library, cache, query, mode);
+    }
+    // A chart arrives and the rows are sorted again, as an import does.
+    void add(SongRecord row) {
+        library.entries.push_back(std::move(row));
+        library.sortEntries();
+    }
+};
+
+// Four songs, and as many fillers as asked: with more than kSongIndexCopyRows
+// rows, the first list requests of a rebuild only copy rows, so its worker
+// has not started and cannot have finished.
+std::vector<SongRecord> fourSongs(int fillers = 0) {
+    std::vector<SongRecord> rows = {
+        chart("m1", "Moon", "Lumen", "Easy", 2, "/m"), chart("m2", "Moon", "Lumen", "Hard", 9, "/m"),
+        chart("r1", "Rain", "Kai", "Easy", 1, "/r"),   chart("s1", "Sunrise", "Kai", "Hard", 7, "/s"),
+        chart("t1", "Tide", "Ola", "Easy", 3, "/t"),
+    };
+    for (int i = 0; i < fillers; ++i) {
+        rows.push_back(chart("f" + std::to_string(i), "Filler " + std::to_string(i), "Zed", "Easy", 1,
+                             "/f/" + std::to_string(i)));
+    }
+    return rows;
+}
+
+TEST(SongList, TheFirstBackgroundBuildListsNothingUntilItIsIn) {
+    BackgroundLibrary b(fourSongs());
+    const std::vector<int32_t>& first = b.list();
+    EXPECT_TRUE(first.empty());
+    EXPECT_TRUE(b.cache.rebuild.has_value());
+    EXPECT_EQ(selectedChartIndex(b.library, first, 0, 0, b.cache), -1);
+    finishSongIndexRebuild(b.cache, b.library);
+    EXPECT_FALSE(b.cache.rebuild.has_value());
+    EXPECT_EQ(listedIds(b.library, b.list()), "m1 r1 s1 t1");
+}
+
+TEST(SongList, WhileARebuildRunsThePreviousListStaysWithEveryChartWhereItNowStands) {
+    BackgroundLibrary b(fourSongs(5000));
+    b.list();
+    finishSongIndexRebuild(b.cache, b.library);
+    const std::vector<std::string> before = idsOf(b.library, b.list());
+    ASSERT_EQ(before.size(), 5004u);
+
+    // "Aurora" sorts first, so every earlier row moves down one place.
+    b.add(chart("a1", "Aurora", "Kai", "Easy", 4, "/a"));
+    const std::vector<int32_t> previous = b.list();
+    ASSERT_TRUE(b.cache.rebuild.has_value());
+    EXPECT_FALSE(b.cache.rebuild->job);
+    EXPECT_EQ(idsOf(b.library, previous), before);
+    const int32_t moonRow = static_cast<int32_t>(std::find(before.begin(), before.end(), "m1") - before.begin());
+    const int32_t moon = previous[static_cast<size_t>(moonRow)];
+    EXPECT_EQ(idsOf(b.library, songCharts(b.library, moon, b.cache)), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(b.library.entries[static_cast<size_t>(selectedChartIndex(b.library, previous, moonRow, 1, b.cache))].id,
+              "m2");
+    EXPECT_EQ(difficultyPositionOf(b.library, moon, b.cache), 0);
+    // The newcomer has no song in the previous index: it stands alone.
+    const int32_t aurora = static_cast<int32_t>(b.library.indexOfId("a1"));
+    EXPECT_EQ(songCharts(b.library, aurora, b.cache), std::vector<int32_t>{aurora});
+
+    // Queries typed meanwhile search the previous charts, placed as they are now.
+    EXPECT_EQ(listedIds(b.library, b.list("KAI")), "r1 s1");
+    EXPECT_EQ(listedIds(b.library, b.list("kai", 2)), "r1 s1");  // this request set the worker going
+    EXPECT_TRUE(b.cache.rebuild.has_value());
+
+    finishSongIndexRebuild(b.cache, b.library);
+    EXPECT_EQ(listedIds(b.library, b.list("kai", 2)), "r1 a1 s1");
+    EXPECT_EQ(b.list(), referenceList(b.library.entries, "", 0));
+}
+
+TEST(SongList, ChartsSharingAnIdAreFoundAgainByTheirFile) {
+    std::vector<SongRecord> rows = fourSongs(5000);
+    rows.push_back(chart("same", "Copy", "A", "Easy", 2, "/one"));
+    rows.push_back(chart("hard1", "Copy", "A", "Hard", 8, "/one"));
+    rows.push_back(chart("same", "Copy", "A", "Easy", 2, "/two"));
+    BackgroundLibrary b(std::move(rows));
+    b.library.sortEntries();
+    b.list();
+    finishSongIndexRebuild(b.cache, b.library);
+    const std::vector<std::string> before = idsOf(b.library, b.list("copy"));
+    ASSERT_EQ(before, (std::vector<std::string>{"same", "same"}));
+
+    // The twins also trade places, so only their files tell them apart.
+    b.add(chart("a1", "Aurora", "Kai", "Easy", 4, "/a"));
+    std::vector<SongRecord>& entries = b.library.entries;
+    const auto one = std::find_if(entries.begin(), entries.end(),
+                                  [](const SongRecord& r) { return r.id == "same" && r.source.parent_path() == "/one"; });
+    const auto two = std::find_if(entries.begin(), entries.end(),
+                                  [](const SongRecord& r) { return r.id == "same" && r.source.parent_path() == "/two"; });
+    std::iter_swap(one, two);
+    ++b.library.generation;
+    const std::vector<int32_t> copies = b.list("copy");
+    ASSERT_TRUE(b.cache.rebuild.has_value());
+    ASSERT_EQ(copies.size(), 2u);
+    std::set<std::string> folders;
+    for (const int32_t row : copies) {
+        const SongRecord& copy = b.library.entries[static_cast<size_t>(row)];
+        folders.insert(copy.source.parent_path().string());
+        const std::vector<std::string> own = idsOf(b.library, songCharts(b.library, row, b.cache));
+        EXPECT_EQ(own, copy.source.parent_path() == "/one" ? (std::vector<std::string>{"same", "hard1"})
+                                                          : (std::vector<std::string>{"same"}));
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{"/one", "/two"}));
+}
+
+TEST(SongList, ALibraryChangeDuringARebuildStartsAFreshOne) {
+    BackgroundLibrary b(generatedCharts(6000, 7));
+    b.list();
+    finishSongIndexRebuild(b.cache, b.library);
+    b.add(chart("x1", "Xylo", "Kai", "Easy", 4, "/x"));
+    b.list();
+    ASSERT_TRUE(b.cache.rebuild.has_value());
+    while (!b.cache.rebuild->job) b.list();  // every row copied, the worker at it
+    // A second change: the running build is told to stop and a new one starts.
+    b.add(chart("y1", "Yarrow", "Kai", "Easy", 4, "/y"));
+    const std::vector<int32_t> meanwhile = b.list();
+    EXPECT_EQ(b.cache.rebuild->generation, b.library.generation);
+    EXPECT_FALSE(b.cache.rebuild->job);
+    EXPECT_EQ(b.cache.stopping.size(), 1u);  // left to end on its own; its index is never taken
+    std::set<std::string> previousIds;
+    for (const std::string& id : idsOf(b.library, meanwhile)) previousIds.insert(id);
+    EXPECT_EQ(previousIds.count("x1") + previousIds.count("y1"), 0u);
+
+    finishSongIndexRebuild(b.cache, b.library);
+    EXPECT_TRUE(songIndexIsValid(b.cache, b.library));
+    for (const int32_t mode : {0, 1}) {
+        EXPECT_EQ(b.list("kai", mode), referenceList(b.library.entries, "kai", mode)) << mode;
+    }
+    // A cache dropped with a rebuild still running stops it and does not hang.
+    b.add(chart("z1", "Zest", "Kai", "Easy", 4, "/z"));
+    while (!b.cache.rebuild->job) b.list();
+}
+
+TEST(SongList, ALargeLibraryNeverScansEveryRowForDifficulties) {
+    BackgroundLibrary b(fourSongs());
+    b.list();
+    finishSongIndexRebuild(b.cache, b.library);
+    // Changed behind the cache and asked before any list request: no index fits.
+    b.add(chart("a1", "Aurora", "Kai", "Easy", 4, "/a"));
+    const int32_t moon = static_cast<int32_t>(b.library.indexOfId("m1"));
+    EXPECT_EQ(songCharts(b.library, moon, b.cache), std::vector<int32_t>{moon});
+    b.cache.inlineCharts = kSongIndexInlineCharts;  // a small library scans its rows instead
+    EXPECT_EQ(idsOf(b.library, songCharts(b.library, moon, b.cache)), (std::vector<std::string>{"m1", "m2"}));
 }
 
 }  // namespace
