@@ -156,6 +156,25 @@ int main(int argc, char** argv) {
     size_t found = 0;
     for (const auto& row : loaded.entries) found += loaded.indexOfId(row.id) >= 0 ? 1 : 0;
     std::printf("id lookups 100000 rows: %.3f s (%zu found)\n", secondsSince(start), found);
+    // What a library of 100,000 rows costs the frame that takes in an import
+    // of 1,000 new charts: the two sort steps and the index rebuild after them.
+    loaded.sortEntries();
+    for (int i = 0; i < 1000; ++i) {
+        kestrove::SongRecord row = loaded.entries[static_cast<size_t>(i) * 97 % loaded.entries.size()];
+        row.id = "new" + std::to_string(i);
+        row.title = "Imported " + std::to_string(i * 7919 % 1000);
+        loaded.entries.push_back(std::move(row));
+    }
+    start = std::chrono::steady_clock::now();
+    const kestrove::LibrarySortPlan plan = loaded.planSort();
+    const double planSeconds = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    loaded.applySort(plan);
+    const double applySeconds = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    found = loaded.indexOfId("new999") >= 0 ? 1 : 0;
+    std::printf("sort 1000 new into 100000: plan %.1f ms, apply %.1f ms, first id lookup %.1f ms%s\n",
+                planSeconds * 1000, applySeconds * 1000, secondsSince(start) * 1000, found ? "" : " (not found)");
     std::printf("maps.tsv size: %.1f MiB, scores.tsv size: %.1f MiB\n",
                 static_cast<double>(fs::file_size(loaded.mapsPath)) / (1 << 20),
                 static_cast<double>(fs::file_size(loaded.scoresPath)) / (1 << 20));
