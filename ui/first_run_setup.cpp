@@ -96,11 +96,20 @@ FirstRunPanelLayout firstRunPanelLayout(int screenWidth, int screenHeight, size_
         const float inner = layout.panel.width - 48;
         const float limit = layout.infoBox.y - 8;
         auto add = [&](const char* note) {
-            for (std::string& line : wrapText(note, 17, inner)) {
+            const size_t noteStart = layout.emptyLines.size();
+            std::vector<std::string> wrapped = wrapText(note, 17, inner);
+            for (size_t k = 0; k < wrapped.size(); ++k) {
                 const int i = static_cast<int>(layout.emptyLines.size());
-                layout.emptyLines.push_back(std::move(line));
+                layout.emptyLines.push_back(wrapped[k]);
                 if (firstRunEmptyLineY(layout, i) + 17 > limit) {
                     layout.emptyLines.pop_back();
+                    // A sentence never stops mid-way without a word: its last
+                    // kept line ends in "..." for the rest.
+                    if (layout.emptyLines.size() > noteStart) {
+                        std::string rest = layout.emptyLines.back();
+                        for (size_t j = k; j < wrapped.size(); ++j) rest += " " + wrapped[j];
+                        layout.emptyLines.back() = fitText(rest, 17, inner);
+                    }
                     return false;
                 }
             }

@@ -142,6 +142,10 @@ TEST(FirstRunSetup, NoFolderNotesStopAboveTheInfoBox) {
             EXPECT_GE(layout.emptyDimFrom, 1);
             EXPECT_GT(firstRunEmptyLineY(layout, layout.emptyDimFrom),
                       firstRunEmptyLineY(layout, layout.emptyDimFrom - 1) + 22);
+        } else {
+            // Too low for every line: the last kept line says the sentence goes on.
+            const std::string& cut = layout.emptyLines.back();
+            EXPECT_EQ(cut.substr(cut.size() - 3), "...") << cut;
         }
     }
 }
