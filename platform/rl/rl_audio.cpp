@@ -1,6 +1,7 @@
 // Audio device and sounds (whole files or waves held in one OpenAL buffer).
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,16 @@ Sound soundFromSamples(const std::vector<std::int16_t>& samples, int channels, u
 namespace rl {
 
 unsigned int audioDeviceGeneration() { return audioDevice().generation; }
+
+bool holdAudioMixing(bool held) {
+    AudioDevice& d = audioDevice();
+    if (!d.device || !alcIsExtensionPresent(d.device, "ALC_SOFT_pause_device")) return false;
+    const char* name = held ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(d.device, name));
+    if (!call) return false;
+    call(d.device);
+    return true;
+}
 
 }  // namespace rl
 

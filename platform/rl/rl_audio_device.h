@@ -16,4 +16,9 @@ namespace rl {
 // under an older generation are never deleted again (their device is gone).
 unsigned int audioDeviceGeneration();
 
+// Tests: stops (or resumes) the device's mixing, so every stream stays at the
+// position its last seek gave it however long the test takes between two
+// reads. False when the device cannot be held.
+bool holdAudioMixing(bool held);
+
 }  // namespace rl

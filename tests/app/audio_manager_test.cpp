@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/audio_test_support.h"
+#include "platform/rl/rl_audio_device.h"
 #include "test_support/temp_dir.h"
 
 // The system's audio drivers keep allocations for the life of the process;
@@ -136,7 +137,24 @@ TEST_F(HeadlessAudio, VolumesAreClampedAndMutedFromTheSettings) {
     EXPECT_FLOAT_EQ(audio.pitch, 0.5f);
 }
 
-struct SongMusic : HeadlessAudio {
+// The device's mixing stands still, so a stream stays where its last seek
+// put it: what a call decided is read back exactly, however long the test
+// took between the call and the read.
+struct HeldMixing : HeadlessAudio {
+    void SetUp() override {
+        HeadlessAudio::SetUp();
+        if (!rl::holdAudioMixing(true)) GTEST_SKIP() << "the audio device cannot be held";
+    }
+    void TearDown() override {
+        rl::holdAudioMixing(false);
+        HeadlessAudio::TearDown();
+    }
+};
+
+// A seek lands on the nearest sample frame and the position is read in single precision.
+constexpr float kSeekPrecision = 1e-4f;
+
+struct SongMusic : HeldMixing {
     void loadSong(double leadIn, float rate = 1.0f) {
         Chart chart;
         chart.musicPath = wav("song.wav", 20.0);
@@ -202,7 +220,7 @@ TEST_F(SongMusic, ResyncLandsWhereTheNotesAreAtAnyRate) {
         match.clock = 9.5;
         audio.resyncMusic(match);
         EXPECT_TRUE(audio.musicPlaying);
-        EXPECT_NEAR(GetMusicTimePlayed(audio.songMusic), 8.0 * rate, 0.01) << rate;
+        EXPECT_NEAR(GetMusicTimePlayed(audio.songMusic), 8.0 * rate, kSeekPrecision) << rate;
         EXPECT_DOUBLE_EQ(audio.lastSongTime, 9.5);
         match.clock = 1.0;
         audio.resyncMusic(match);
@@ -225,31 +243,31 @@ TEST_F(SongMusic, LoadingASongUnloadsThePreviewAndAMissingFileStaysSilent) {
     EXPECT_DOUBLE_EQ(audio.lastSongTime, 5.0);
 }
 
-TEST_F(HeadlessAudio, PreviewPlaysAndLoopsItsWindow) {
+TEST_F(HeldMixing, PreviewPlaysAndLoopsItsWindow) {
     const fs::path file = wav("preview.wav", 8.0);
     audio.startPreview(file, 3.0, 2.0);
     ASSERT_TRUE(audio.previewPlaying);
-    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.0f, 0.01f);
+    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.0f, kSeekPrecision);
 
     // The same window plays on; a start 2 ms away restarts it.
     SeekMusicStream(audio.previewMusic, 4.0f);
     audio.startPreview(file, 3.0005, 2.0);
-    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 4.0f, 0.01f);
+    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 4.0f, kSeekPrecision);
     audio.startPreview(file, 3.002, 2.0);
-    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, 0.01f);
+    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, kSeekPrecision);
 
     SeekMusicStream(audio.previewMusic, 5.01f);
     audio.updatePreview();
-    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, 0.01f);
+    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, kSeekPrecision);
     audio.updatePreview();
-    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, 0.05f);
+    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, kSeekPrecision);
 
     audio.stopPreview();
     EXPECT_FALSE(audio.previewPlaying);
     EXPECT_FALSE(IsMusicStreamPlaying(audio.previewMusic));
     audio.updatePreview();
     EXPECT_TRUE(audio.previewPlaying);
-    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, 0.05f);
+    EXPECT_NEAR(GetMusicTimePlayed(audio.previewMusic), 3.002f, kSeekPrecision);
 
     // A window of 0.25 s plays on past its end.
     audio.startPreview(file, 3.0, 0.25);

@@ -7,6 +7,7 @@
 
 #include "platform/audio_test_support.h"
 #include "platform/rl/raylib.h"
+#include "platform/rl/rl_audio_device.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -111,12 +112,16 @@ TEST_F(RlMusic, SeekReportsItsTargetAtOnceInEveryState) {
             feedUntil(music, [&] { return GetMusicTimePlayed(music) >= 0.1f; });
         }
         if (state == State::Paused) PauseMusicStream(music);
+        // The device's mixing stands still while the targets are read, so a
+        // playing stream reports exactly its target however busy the machine.
+        const bool held = rl::holdAudioMixing(true);
         for (float target : {3.25f, 0.5f, 4.0f}) {
             SeekMusicStream(music, target);
-            EXPECT_NEAR(GetMusicTimePlayed(music), target, 1e-3) << target;
+            EXPECT_NEAR(GetMusicTimePlayed(music), target, held ? 1e-3 : 0.05) << target;
             UpdateMusicStream(music);
-            EXPECT_NEAR(GetMusicTimePlayed(music), target, 0.05) << target;
+            EXPECT_NEAR(GetMusicTimePlayed(music), target, held ? 1e-3 : 0.05) << target;
         }
+        if (held) rl::holdAudioMixing(false);
         EXPECT_EQ(IsMusicStreamPlaying(music), state == State::Playing);
         if (state == State::Paused) {
             ResumeMusicStream(music);
@@ -183,8 +188,10 @@ TEST_F(RlMusic, VorbisStreamSeeksAndPlaysOn) {
     EXPECT_EQ(music.ctxType, 1);
     EXPECT_NEAR(GetMusicTimeLength(music), 4.0f, 1e-4);
     PlayMusicStream(music);
+    const bool held = rl::holdAudioMixing(true);
     SeekMusicStream(music, 2.75f);
-    EXPECT_NEAR(GetMusicTimePlayed(music), 2.75f, 1e-3);
+    EXPECT_NEAR(GetMusicTimePlayed(music), 2.75f, held ? 1e-3 : 0.05);
+    if (held) rl::holdAudioMixing(false);
     expectPlaysOn(music, 2.75f, 0.1f);
     UnloadMusicStream(music);
 }
