@@ -15,9 +15,9 @@
 #include "engine/match.h"
 #include "lan/lan_connection.h"
 #include "platform/audio_test_support.h"
-#include "platform/net/tcp_socket.h"
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_input_state.h"
+#include "test_support/lan_peer.h"
 #include "test_support/note_fixtures.h"
 #include "test_support/temp_dir.h"
 #include "test_support/wait_for.h"
@@ -324,10 +324,7 @@ TEST_F(PlayStart, LanPressesGoToThePeerAndAreRecorded) {
     LanConnection host;
     LanConnection client;
     host.hostAddress = "127.0.0.1";
-    const NetSocket probe = netOpenTcpSocket();
-    ASSERT_TRUE(netBindAndListen(probe, "127.0.0.1", 0, 1));
-    const uint16_t port = netLocalPort(probe);
-    netClose(probe);
+    const uint16_t port = test::freeLoopbackPort();
     ASSERT_TRUE(host.startHost(port));
     // The host listens once its worker has bound the port.
     ASSERT_TRUE(waitFor([&] { return host.statusText() == "Waiting for client on port " + std::to_string(port); }));

@@ -16,6 +16,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "platform/net/tcp_socket.h"
+#include "test_support/lan_peer.h"
 
 namespace kestrove {
 namespace {
@@ -55,15 +56,6 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
         std::this_thread::sleep_for(2ms);
     }
     return true;
-}
-
-// A port nothing listens on right now, on loopback.
-uint16_t freePort() {
-    const NetSocket probe = netOpenTcpSocket();
-    EXPECT_TRUE(netBindAndListen(probe, "127.0.0.1", 0, 1));
-    const uint16_t port = netLocalPort(probe);
-    netClose(probe);
-    return port;
 }
 
 NetSocket rawConnect(uint16_t port) {
@@ -116,7 +108,7 @@ void expectOnlyEvent(LanConnection& lan, const std::string& text) {
 
 // A host listening on a fresh loopback port; returns the port.
 uint16_t startListening(LanConnection& host) {
-    const uint16_t port = freePort();
+    const uint16_t port = test::freeLoopbackPort();
     EXPECT_TRUE(host.startHost(port));
     EXPECT_TRUE(waitFor([&] { return host.statusText() == "Waiting for client on port " + std::to_string(port); }));
     return port;
@@ -161,7 +153,7 @@ TEST(LanConnection, HostAndClientExchangeChartInputsAndBursts) {
     Watchdog watchdog(120s, "host and client exchange");
     LoopbackLan host;
     LoopbackLan client;
-    const uint16_t port = freePort();
+    const uint16_t port = test::freeLoopbackPort();
     const std::string portText = std::to_string(port);
     ASSERT_TRUE(host.lan.startHost(port));
     EXPECT_EQ(host.lan.role(), LanRole::Host);
@@ -254,7 +246,7 @@ TEST(LanConnection, HostAndClientExchangeChartInputsAndBursts) {
 TEST(LanConnection, StoppingAWaitingHostLeavesOneAcceptFailureEveryTime) {
     Watchdog watchdog(120s, "host then stop");
     LoopbackLan host;
-    const uint16_t port = freePort();
+    const uint16_t port = test::freeLoopbackPort();
     for (int i = 0; i < 150; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(host.lan.startHost(port));
@@ -307,7 +299,7 @@ TEST(LanConnection, ClientFailuresEndInErrorWithTheirText) {
     Watchdog watchdog(120s, "client failures");
     LoopbackLan client;
     // Nothing listens on the port: refused at once.
-    ASSERT_TRUE(client.lan.startClient("127.0.0.1", freePort()));
+    ASSERT_TRUE(client.lan.startClient("127.0.0.1", test::freeLoopbackPort()));
     ASSERT_TRUE(waitFor([&] { return client.lan.status() == LanStatus::Error; }));
     EXPECT_EQ(client.lan.statusText(), "Could not connect.");
     EXPECT_EQ(texts(client.lan.drainEvents()), std::vector<std::string>{"Could not connect."});
@@ -496,12 +488,15 @@ TEST(LanConnection, AStalledSendFailsAndEndsTheLink) {
     Watchdog watchdog(120s, "stalled send");
     HostWithRawPeer link;  // the raw peer never reads
     link.host.lan.stop();
+    link.host.lan.drainEvents();  // the first link's end
     link.host.lan.sendTimeoutMs = 100;
     const uint16_t port = startListening(link.host.lan);
     netClose(link.peer);
     link.peer = rawConnect(port);
-    ASSERT_TRUE(waitFor([&] { return link.host.lan.isConnected(); }));
-    link.host.lan.drainEvents();
+    // The connection's own event is queued just after the status changes.
+    std::vector<LanEvent> connected;
+    ASSERT_TRUE(drainUntil(link.host.lan, connected, hasCount(1)));
+    ASSERT_EQ(texts(connected), std::vector<std::string>{"Client connected."});
     const std::string big = "META\ttitle\t" + std::string(60000, 'b');
     bool sent = true;
     for (int i = 0; i < 2000 && sent; ++i) sent = link.host.lan.sendLine(big);

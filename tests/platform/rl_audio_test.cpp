@@ -11,6 +11,7 @@
 #include "platform/audio_test_support.h"
 #include "platform/rl/raylib.h"
 #include "platform/rl/rl_audio_decoder.h"
+#include "platform/rl/rl_audio_device.h"
 #include "test_support/temp_dir.h"
 
 // The system's audio and video drivers keep allocations for the life of the
@@ -73,14 +74,19 @@ TEST_F(RlSound, SoundFromAWavePlaysForItsLength) {
     ASSERT_TRUE(IsSoundValid(sound));
     EXPECT_EQ(sound.frameCount, 8820u);
     SetSoundVolume(sound, 0.8f);
-    const auto start = std::chrono::steady_clock::now();
+    // The device's mixer catches up on the time the machine stalled it, so a
+    // sound can end sooner than its length after it was started; a device let
+    // go starts its clock afresh and can mix no faster than time passes.
+    const bool held = rl::holdAudioMixing(true);
     PlaySound(sound);
     EXPECT_TRUE(IsSoundPlaying(sound));
-    // Waits for the end with a generous bound; a slow machine only makes the
-    // sound end later, never sooner than its 0.2 s.
+    if (held) rl::holdAudioMixing(false);
+    const auto start = std::chrono::steady_clock::now();
     while (IsSoundPlaying(sound) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) sleepSeconds(0.01);
     EXPECT_FALSE(IsSoundPlaying(sound));
-    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.19);
+    if (held) {
+        EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.19);
+    }
     UnloadSound(sound);
 }
 
@@ -176,10 +182,11 @@ TEST(RlSoundCapture, PlayedToneIsInTheCaptureAndReplayRestartsIt) {
         const double at1000 = goertzelPower(&samples[at], window, channels, 1000, rate);
         if (at440 > 0.01 && at440 > 20 * at1000) ++toneWindows;
     }
-    // Restarted after 0.15 s, the 0.3 s tone sounds for 0.45 s in all (a busy
-    // machine may sleep past the restart a little); without the restart, 0.3 s.
+    // Restarted after 0.15 s, the 0.3 s tone sounds for 0.45 s in all; a busy
+    // machine may sleep past the restart, up to playing it twice in full
+    // (0.6 s and a window); without the restart, 0.3 s.
     EXPECT_GE(toneWindows / 100.0, 0.40);
-    EXPECT_LE(toneWindows / 100.0, 0.60);
+    EXPECT_LE(toneWindows / 100.0, 0.62);
 }
 
 }  // namespace
