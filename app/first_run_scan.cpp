@@ -24,9 +24,11 @@ bool applyReadyRows(LibraryScanJob& job, ChartLibrary& library) {
         if (job.hasCarried) return false;
         rows += step.rows.size();
         job.chartsFound += static_cast<int32_t>(step.rows.size());
-        applyChartReadStep(library, step, job.applied);
+        applyChartReadStep(library, step, job.root);
         if (step.kind == ChartReadStep::Kind::RootDone) {
-            if (!step.rootWalked) ++job.applied.skippedCount;
+            addImportCounts(job.applied, job.root);
+            job.lastRoot = std::move(job.root);
+            job.root = ImportResult{};
             ++job.foldersDone;
         }
     }
@@ -46,6 +48,8 @@ bool startLibraryScan(LibraryScanJob& job, std::vector<std::filesystem::path> fo
     job.sortPlan.reset();
     job.save = LibrarySaveSlices{};
     job.applied = ImportResult{};
+    job.root = ImportResult{};
+    job.lastRoot = ImportResult{};
     job.running = true;
     startChartReads(job.reads, job.folders, chartReadWorkerCount());
     return true;

@@ -37,7 +37,9 @@ struct LibraryScanJob {
     std::optional<LibrarySortPlan> sortPlan;  // made in one poll, applied in the next
     bool sorted = false;
     LibrarySaveSlices save;
-    ImportResult applied;  // the rows added and the files and folders passed over
+    ImportResult applied;   // the rows added and the files and folders passed over, by the roots done
+    ImportResult root;      // the same for the root being walked
+    ImportResult lastRoot;  // the same for the last root done
 };
 
 // Starts scanning the folders; false (nothing changed) while a scan runs.
