@@ -244,16 +244,19 @@ void benchSongList100000(const fs::path& root, int width, int height) {
 
 // The first frame takes the drop (the dropped path handled as the frame
 // loop does, then the frame itself); frames follow until the import has
-// been reported and its save is on disk.
+// been reported and its save is on disk (5,000 at most).
 void dropAndFinish(AppState& app, const char* label, const fs::path& dropped) {
     const size_t before = app.library.entries.size();
     Figures f;
     const double t0 = nowMs();
-    handleDroppedPath(app, dropped);
-    markSongListStale(app);
+    handleDroppedPaths(app, {dropped});
     const double dropMs = nowMs() - t0;
     measureFrame(app, f);
     f.frameMs.back() += dropMs;
+    while (f.frameMs.size() < 5000 &&
+           (droppedChartsPending(app.droppedCharts) || libraryFileWriteRunning(app.library.pendingWrite))) {
+        measureFrame(app, f);
+    }
     std::printf("%s into %zu: longest frame %.2f ms, %zu frames (%zu rows after; %s)\n", label, before,
                 kestrove::bench::frameSpread(f.frameMs).worstMs, f.frameMs.size(), app.library.entries.size(),
                 app.statusLine.c_str());

@@ -141,7 +141,11 @@ void updateSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
         return job->done.load(std::memory_order_acquire);
     });
     const size_t n = library.entries.size();
-    if (songIndexIsValid(cache, library)) return;
+    if (songIndexIsValid(cache, library)) {
+        // A list marked stale after a change it had already taken in starts a rebuild that nothing needs.
+        stopRebuild(cache);
+        return;
+    }
     if (n <= cache.inlineCharts) {
         rebuildSongIndex(cache, library);
         return;
