@@ -65,11 +65,14 @@ std::optional<ImportResult> pollLibraryScan(LibraryScanJob& job, ChartLibrary& l
     ImportResult& result = job.applied;
     if (!job.folders.empty()) {
         if (!job.sorted) {
-            // Planned in one poll and applied in the next; rows changed in between mean planning again.
-            if (job.sortPlan && library.applySort(*job.sortPlan)) {
+            // Planned in one poll and applied a share a poll from the next; rows
+            // changed in between mean planning again.
+            const LibrarySortStep step =
+                job.sortPlan ? library.applySortStep(*job.sortPlan, kSortRowsPerPoll) : LibrarySortStep::Stale;
+            if (step == LibrarySortStep::Done) {
                 job.sorted = true;
                 job.sortPlan.reset();
-            } else {
+            } else if (step == LibrarySortStep::Stale) {
                 job.sortPlan = library.planSort();
             }
             return std::nullopt;

@@ -38,23 +38,26 @@ size_t orderedRun(const std::vector<SongRecord>& rows, size_t from) {
     return end;
 }
 
-// Moves the rows after the sorted ones into their places, from the back, so
-// only rows from the first insertion point on move, each once.
+// Places the plan's rows that go at or above row `cut` (those from `split`
+// on), working from the back so that only rows from `cut` on move, each
+// once; the rest of the plan's rows are put side by side at `cut`.
 template <class T>
-void mergeSortedTail(std::vector<T>& rows, const LibrarySortPlan& plan) {
+void moveSortShare(std::vector<T>& rows, const LibrarySortPlan& plan, size_t cut, size_t split) {
     std::vector<T> tail;
     tail.reserve(plan.tailOrder.size());
     for (const size_t at : plan.tailOrder) tail.push_back(std::move(rows[at]));
-    size_t write = rows.size();
+    auto row = [&rows](size_t at) { return rows.begin() + static_cast<ptrdiff_t>(at); };
+    size_t write = plan.sortedRows + tail.size();
     size_t sortedEnd = plan.sortedRows;
-    for (size_t j = tail.size(); j-- > 0;) {
+    for (size_t j = tail.size(); j-- > split;) {
         const size_t before = plan.insertAt[j];
-        std::move_backward(rows.begin() + static_cast<ptrdiff_t>(before), rows.begin() + static_cast<ptrdiff_t>(sortedEnd),
-                           rows.begin() + static_cast<ptrdiff_t>(write));
+        std::move_backward(row(before), row(sortedEnd), row(write));
         write -= sortedEnd - before;
         sortedEnd = before;
         rows[--write] = std::move(tail[j]);
     }
+    std::move_backward(row(cut), row(sortedEnd), row(write));
+    for (size_t j = 0; j < split; ++j) rows[cut + j] = std::move(tail[j]);
 }
 
 }  // namespace
@@ -76,9 +79,11 @@ bool ChartLibrary::loadEntries() {
     indexedCount = 0;
     ++generation;
     const bool read = readMapsFile(mapsPath, entries);
-    // A file the game saved is in library order, which the next import's sort can then skip.
+    // A file the game saved is in library order, which the next import's sort
+    // can then skip; the id index is built here too, so that no frame waits for it.
     orderedRows = orderedRun(entries, 0);
     orderedGeneration = generation;
+    indexOfId({});
     return read;
 }
 
@@ -209,14 +214,28 @@ LibrarySortPlan ChartLibrary::planSort() const {
 }
 
 bool ChartLibrary::applySort(const LibrarySortPlan& plan) {
-    if (plan.generation != generation || plan.rowCount != entries.size()) return false;
+    LibrarySortPlan whole = plan;
+    return applySortStep(whole, static_cast<size_t>(-1)) == LibrarySortStep::Done;
+}
+
+LibrarySortStep ChartLibrary::applySortStep(LibrarySortPlan& plan, size_t rows) {
+    if (plan.generation != generation || plan.rowCount != entries.size()) return LibrarySortStep::Stale;
+    rows = std::max<size_t>(rows, 1);
     const bool indexFits = indexedCount == entries.size() && indexedGeneration == generation;
+    size_t cut = plan.sortedRows;
+    size_t split = 0;
     if (!plan.tailOrder.empty()) {
-        mergeSortedTail(entries, plan);
+        // This share: the sorted rows from `cut` on, and the rows to place
+        // among them. A row left over sorts below every row from `cut` on, so
+        // the order the shares give is the order of one merge.
+        cut = std::max(plan.sortedRows - std::min(plan.sortedRows, rows), plan.insertAt.front());
+        split = static_cast<size_t>(std::lower_bound(plan.insertAt.begin(), plan.insertAt.end(), cut) -
+                                    plan.insertAt.begin());
+        moveSortShare(entries, plan, cut, split);
         // The slots move with their rows, so the index needs no hashing again.
         if (indexFits) {
-            mergeSortedTail(idIndex.rowSlot, plan);
-            renumberIdIndexRows(idIndex, plan.insertAt.front());
+            moveSortShare(idIndex.rowSlot, plan, cut, split);
+            renumberIdIndexRows(idIndex, cut);
         }
     }
     ++generation;
@@ -226,9 +245,21 @@ bool ChartLibrary::applySort(const LibrarySortPlan& plan) {
     } else {
         indexedCount = static_cast<size_t>(-1);
     }
-    orderedRows = entries.size();
     orderedGeneration = generation;
-    return true;
+    plan.generation = generation;
+    if (split == 0) {
+        orderedRows = entries.size();
+        plan.sortedRows = entries.size();
+        plan.tailOrder.clear();
+        plan.insertAt.clear();
+        return LibrarySortStep::Done;
+    }
+    orderedRows = cut;
+    plan.sortedRows = cut;
+    plan.tailOrder.resize(split);
+    for (size_t j = 0; j < split; ++j) plan.tailOrder[j] = cut + j;
+    plan.insertAt.resize(split);
+    return LibrarySortStep::Moved;
 }
 
 void ChartLibrary::sortEntries() { applySort(planSort()); }

@@ -53,15 +53,24 @@ struct ChartLibrary;
 struct ChartReadStep;
 
 // The library order worked out for the rows as they were (planSort), to be
-// applied in a later step (applySort) while they have not changed.
+// applied in a later step (applySort) while they have not changed, or a
+// share at a time (applySortStep), the plan then following each share.
 struct LibrarySortPlan {
     uint64_t generation = 0;     // of the rows it was made for
     size_t rowCount = 0;
     size_t sortedRows = 0;       // rows at the start already in order
-    std::vector<size_t> tailOrder;  // the positions of the other rows, in library order
+    // The positions of the rows still to place, in library order: the rows
+    // after the sorted ones (and up to them, the rows after are in place).
+    std::vector<size_t> tailOrder;
     // For each row of tailOrder, the sorted row it goes before (sortedRows:
     // after the last); equal sorted rows stay in front of it.
     std::vector<size_t> insertAt;
+};
+
+enum class LibrarySortStep {
+    Stale,  // the rows changed since the plan: nothing moved
+    Moved,  // a share is in place; more to come
+    Done,   // the library is in order
 };
 
 // Applies one step of a chart read (chart_read_pool) to the library and the
@@ -122,6 +131,11 @@ struct ChartLibrary {
     // nothing and gives false when the rows changed since the plan.
     LibrarySortPlan planSort() const;
     bool applySort(const LibrarySortPlan& plan);
+    // applySort a share at a time: each call moves at most about `rows` of
+    // the sorted rows, with the rows still to place, and leaves every row in
+    // the library once, in order but for the rows still to place, which stay
+    // side by side; the plan then describes what is left.
+    LibrarySortStep applySortStep(LibrarySortPlan& plan, size_t rows);
 
     // Reads the row's file again and returns the chart with the row's id, else
     // the chart at the row's chartIndex; nothing otherwise, with the reason in
