@@ -51,7 +51,10 @@ bool startLibraryScan(LibraryScanJob& job, std::vector<std::filesystem::path> fo
     job.root = ImportResult{};
     job.lastRoot = ImportResult{};
     job.running = true;
-    startChartReads(job.reads, job.folders, chartReadWorkerCount());
+    // One hardware thread is left to the frame loop, which the workers would
+    // otherwise keep waiting for a core while it applies their rows.
+    const size_t workers = chartReadWorkerCount();
+    startChartReads(job.reads, job.folders, workers > 1 ? workers - 1 : 1);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "content/chart_library.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -38,11 +39,52 @@ size_t orderedRun(const std::vector<SongRecord>& rows, size_t from) {
     return end;
 }
 
+// Puts the plan's rows (at and after row sortedRows) in their order where
+// they are, a cycle of moves at a time: one move a row, and no copy of them,
+// which a large first import would first have to fault into memory.
+template <class T>
+void orderTailInPlace(std::vector<T>& rows, const LibrarySortPlan& plan) {
+    constexpr size_t kDone = static_cast<size_t>(-1);
+    const size_t first = plan.sortedRows;
+    std::vector<size_t> from = plan.tailOrder;  // the row each place takes; kDone once it has it
+    for (size_t j = 0; j < from.size(); ++j) {
+        if (from[j] == kDone || from[j] == first + j) continue;
+        T held = std::move(rows[first + j]);
+        size_t at = j;
+        while (from[at] != first + j) {
+            const size_t source = from[at];
+            rows[first + at] = std::move(rows[source]);
+            from[at] = kDone;
+            at = source - first;
+        }
+        rows[first + at] = std::move(held);
+        from[at] = kDone;
+    }
+}
+
 // Places the plan's rows that go at or above row `cut` (those from `split`
-// on), working from the back so that only rows from `cut` on move, each
-// once; the rest of the plan's rows are put side by side at `cut`.
+// on), so that only rows from `cut` on move; the rest of the plan's rows are
+// put side by side at `cut`.
 template <class T>
 void moveSortShare(std::vector<T>& rows, const LibrarySortPlan& plan, size_t cut, size_t split) {
+    if (split == 0 && plan.sortedRows - cut < plan.tailOrder.size()) {
+        // Fewer sorted rows to pass than rows to place (a first import, or
+        // rows that all go last): the new rows are ordered where they are and
+        // the sorted rows, held aside, merged in from the front.
+        orderTailInPlace(rows, plan);
+        std::vector<T> held(std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(cut)),
+                            std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(plan.sortedRows)));
+        size_t write = cut;
+        size_t next = 0;
+        for (size_t j = 0; j < plan.tailOrder.size(); ++j) {
+            while (cut + next < plan.insertAt[j]) rows[write++] = std::move(held[next++]);
+            if (write != plan.sortedRows + j) rows[write] = std::move(rows[plan.sortedRows + j]);
+            ++write;
+        }
+        while (next < held.size()) rows[write++] = std::move(held[next++]);
+        return;
+    }
+    // Otherwise from the back, each row from `cut` on moved once.
     std::vector<T> tail;
     tail.reserve(plan.tailOrder.size());
     for (const size_t at : plan.tailOrder) tail.push_back(std::move(rows[at]));
