@@ -1,5 +1,6 @@
 #include "app/first_run_scan.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,13 @@ namespace {
 // Adds ready rows up to the budget (and always one file's); true once every
 // root has come. A file that would go past the budget waits for the next poll.
 bool applyReadyRows(LibraryScanJob& job, ChartLibrary& library) {
+    // Growing a long list moves every row into new memory, which is then a
+    // poll's work of its own; a short one grows as rows come.
+    std::vector<SongRecord>& entries = library.entries;
+    if (entries.size() > 8 * kScanRowsPerPoll && entries.capacity() - entries.size() < kScanRowsPerPoll) {
+        entries.reserve(entries.capacity() * 2);
+        return false;
+    }
     size_t rows = 0;
     ChartReadStep& step = job.carried;
     while (true) {
