@@ -1,5 +1,6 @@
 #include "content/library_id_index.h"
 
+#include <atomic>
 #include <functional>
 #include <numeric>
 
@@ -38,6 +39,8 @@ void reserveCells(LibraryIdIndex& index, size_t slots) {
 }  // namespace
 
 void LibraryIdIndex::clear() {
+    static std::atomic<uint64_t> numberings{0};
+    numbering = ++numberings;
     cells.clear();
     slotRow.clear();
     rowSlot.clear();

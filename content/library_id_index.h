@@ -22,6 +22,9 @@ struct LibraryIdIndex {
     std::vector<uint32_t> slotRow;  // each slot's row position
     std::vector<uint32_t> rowSlot;  // each row's slot, in row order
     bool sharedIds = false;         // some id has more than one row; only the first is indexed
+    // Raised, unique among all indexes, whenever the slots are numbered anew
+    // (a build or a clear): while it stays, a slot names the same row.
+    uint64_t numbering = 0;
 
     void clear();
 };
