@@ -1,6 +1,5 @@
 #include "app/first_run_scan.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
