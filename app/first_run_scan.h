@@ -25,7 +25,7 @@ namespace kestrove {
 inline constexpr size_t kScanRowsPerPoll = 512;
 // Rows already in order one poll moves at most while the new ones are sorted
 // in among them: a few string moves a row, a millisecond or two a poll.
-inline constexpr size_t kSortRowsPerPoll = 32768;
+inline constexpr size_t kSortRowsPerPoll = 16384;
 
 struct LibraryScanJob {
     ChartReadPool reads;
