@@ -41,11 +41,7 @@ void importCommandLinePaths(AppState& app, const std::vector<std::filesystem::pa
             total = std::move(result);
             break;
         }
-        total.newCount += result.newCount;
-        total.updatedCount += result.updatedCount;
-        total.skippedCount += result.skippedCount;
-        for (std::filesystem::path& folder : result.unreadableFolders) total.unreadableFolders.push_back(std::move(folder));
-        if (!result.saveError.empty()) total.saveError = result.saveError;
+        addImportCounts(total, result);
     }
     markSongListStale(app);
     if (paths.size() == 1) {
@@ -112,10 +108,13 @@ void startUp(AppState& app, int argc, const char* const* argv, const StartOption
     std::vector<std::filesystem::path> paths;
     for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
     importCommandLinePaths(app, paths);
+    // From the first frame on, no import writes the library on the frame's thread.
+    app.library.saveInBackground = true;
 }
 
 void shutDown(AppState& app) {
     stopLibraryScan(app.libraryScan);
+    stopDroppedCharts(app.droppedCharts);
     stopCollectionImports(app.collections, app.library);
     app.settings.save(app.settingsPath);
     app.profiles.save();

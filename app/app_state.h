@@ -12,6 +12,7 @@
 
 #include "app/audio_manager.h"
 #include "app/collection_tasks.h"
+#include "app/dropped_charts.h"
 #include "app/first_run_scan.h"
 #include "app/play_record.h"
 #include "app/rich_presence.h"
@@ -106,6 +107,7 @@ struct AppState {
     std::string accountPassword;  // memory only
     std::string avatarPath;
     LibraryScanJob libraryScan;  // first setup's background scan of song folders
+    DroppedChartImports droppedCharts;  // charts dropped on the window, imported in the background
     SettingsScreensState settingsScreens;
     CollectionsState collections;  // the song collections screen and its downloads
     // Set by the main menu's Quit: the frame loop ends after drawing this frame.

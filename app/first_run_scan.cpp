@@ -12,6 +12,13 @@ namespace {
 // Adds ready rows up to the budget (and always one file's); true once every
 // root has come. A file that would go past the budget waits for the next poll.
 bool applyReadyRows(LibraryScanJob& job, ChartLibrary& library) {
+    // Growing a long list moves every row into new memory, which is then a
+    // poll's work of its own; a short one grows as rows come.
+    std::vector<SongRecord>& entries = library.entries;
+    if (entries.size() > 8 * kScanRowsPerPoll && entries.capacity() - entries.size() < kScanRowsPerPoll) {
+        entries.reserve(entries.capacity() * 2);
+        return false;
+    }
     size_t rows = 0;
     ChartReadStep& step = job.carried;
     while (true) {
@@ -24,9 +31,11 @@ bool applyReadyRows(LibraryScanJob& job, ChartLibrary& library) {
         if (job.hasCarried) return false;
         rows += step.rows.size();
         job.chartsFound += static_cast<int32_t>(step.rows.size());
-        applyChartReadStep(library, step, job.applied);
+        applyChartReadStep(library, step, job.root);
         if (step.kind == ChartReadStep::Kind::RootDone) {
-            if (!step.rootWalked) ++job.applied.skippedCount;
+            addImportCounts(job.applied, job.root);
+            job.lastRoot = std::move(job.root);
+            job.root = ImportResult{};
             ++job.foldersDone;
         }
     }
@@ -46,8 +55,13 @@ bool startLibraryScan(LibraryScanJob& job, std::vector<std::filesystem::path> fo
     job.sortPlan.reset();
     job.save = LibrarySaveSlices{};
     job.applied = ImportResult{};
+    job.root = ImportResult{};
+    job.lastRoot = ImportResult{};
     job.running = true;
-    startChartReads(job.reads, job.folders, chartReadWorkerCount());
+    // One hardware thread is left to the frame loop, which the workers would
+    // otherwise keep waiting for a core while it applies their rows.
+    const size_t workers = chartReadWorkerCount();
+    startChartReads(job.reads, job.folders, workers > 1 ? workers - 1 : 1);
     return true;
 }
 
@@ -61,11 +75,14 @@ std::optional<ImportResult> pollLibraryScan(LibraryScanJob& job, ChartLibrary& l
     ImportResult& result = job.applied;
     if (!job.folders.empty()) {
         if (!job.sorted) {
-            // Planned in one poll and applied in the next; rows changed in between mean planning again.
-            if (job.sortPlan && library.applySort(*job.sortPlan)) {
+            // Planned in one poll and applied a share a poll from the next; rows
+            // changed in between mean planning again.
+            const LibrarySortStep step =
+                job.sortPlan ? library.applySortStep(*job.sortPlan, kSortRowsPerPoll) : LibrarySortStep::Stale;
+            if (step == LibrarySortStep::Done) {
                 job.sorted = true;
                 job.sortPlan.reset();
-            } else {
+            } else if (step == LibrarySortStep::Stale) {
                 job.sortPlan = library.planSort();
             }
             return std::nullopt;

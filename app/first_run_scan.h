@@ -2,9 +2,9 @@
 // threads walks the folders and reads, parses and fingerprints every chart
 // file; the frame loop polls it once a frame without waiting, adds the rows
 // read so far to the library on the main thread and, once the walk is over,
-// sorts the library and saves it a slice per frame (the files written by a
-// worker) before it reports the scan's outcome. The window never waits for
-// the disk.
+// sorts the library and saves it, each a share per frame (the files written
+// by a worker), before it reports the scan's outcome. The window never waits
+// for the disk.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,9 @@ namespace kestrove {
 // Rows one poll adds to the library at most: adding a row is a look-up and a
 // move, so the per-frame cost follows this count, whatever the chart sizes.
 inline constexpr size_t kScanRowsPerPoll = 512;
+// Rows already in order one poll moves at most while the new ones are sorted
+// in among them: a few string moves a row, a millisecond or two a poll.
+inline constexpr size_t kSortRowsPerPoll = 16384;
 
 struct LibraryScanJob {
     ChartReadPool reads;
@@ -34,10 +37,12 @@ struct LibraryScanJob {
     ChartReadStep carried;  // a file read but left for the next poll's budget
     bool hasCarried = false;
     bool walkDone = false;  // every row is in; sorting and saving follow
-    std::optional<LibrarySortPlan> sortPlan;  // made in one poll, applied in the next
+    std::optional<LibrarySortPlan> sortPlan;  // made in one poll, applied a share a poll from the next
     bool sorted = false;
     LibrarySaveSlices save;
-    ImportResult applied;  // the rows added and the files and folders passed over
+    ImportResult applied;   // the rows added and the files and folders passed over, by the roots done
+    ImportResult root;      // the same for the root being walked
+    ImportResult lastRoot;  // the same for the last root done
 };
 
 // Starts scanning the folders; false (nothing changed) while a scan runs.

@@ -48,9 +48,47 @@ void handleDroppedFiles(AppState& app) {
     std::vector<std::filesystem::path> paths;
     for (unsigned int i = 0; i < files.count; ++i) paths.emplace_back(files.paths[i]);
     UnloadDroppedFiles(files);
-    for (const std::filesystem::path& path : paths) handleDroppedPath(app, path);
-    markSongListStale(app);
-    clampSongSelection(app);
+    handleDroppedPaths(app, paths);
+}
+
+// Takes a dropped path that is no chart: an avatar image on the account
+// screen, a replay file, an asset pack folder; false for anything else.
+bool handleDroppedNonChart(AppState& app, const std::filesystem::path& path) {
+    if (app.screen == Screen::Account && isImagePath(path)) {
+        app.avatarPath = path.string();
+        app.statusLine = "Avatar image selected.";
+    } else if (pathExtensionLower(path) == ".kvr") {
+        std::string message;
+        const std::optional<Replay> replay = app.replays.importReplay(path, &message);
+        app.statusLine = replay ? "Replay imported: " + replay->chartTitle : message;
+    } else if (AssetImportResult pack = app.assets.importFolder(path); pack.ok) {
+        app.statusLine = pack.message;
+        if (pack.pack && pack.pack->type == AssetType::Sfx) {
+            app.settings.activeSfxPack = pack.pack->id;
+            app.audio.applySfxPack(app.assets.findById(pack.pack->id));
+            app.settings.save(app.settingsPath);
+            app.statusLine += " SFX pack is active.";
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void pollDroppedChartImports(AppState& app) {
+    if (std::optional<std::string> done = pollDroppedCharts(app.droppedCharts, app.library, app.statusLine)) {
+        markSongListStale(app);
+        clampSongSelection(app);
+        app.statusLine = std::move(*done);
+    }
+}
+
+// The save a transferred chart's import asked for; only a failure is told.
+void stepBackgroundLibrarySave(AppState& app) {
+    std::string error;
+    if (const std::optional<bool> saved = stepWantedLibrarySave(app.library, &error); saved && !*saved) {
+        app.statusLine = librarySaveFailureText(error.empty() ? "unknown error." : error);
+    }
 }
 
 void keepMenuMusic(AppState& app) {
@@ -85,26 +123,14 @@ void stepScreen(AppState& app) {
 
 }  // namespace
 
-void handleDroppedPath(AppState& app, const std::filesystem::path& path) {
-    if (app.screen == Screen::Account && isImagePath(path)) {
-        app.avatarPath = path.string();
-        app.statusLine = "Avatar image selected.";
-    } else if (pathExtensionLower(path) == ".kvr") {
-        std::string message;
-        const std::optional<Replay> replay = app.replays.importReplay(path, &message);
-        app.statusLine = replay ? "Replay imported: " + replay->chartTitle : message;
-    } else if (AssetImportResult pack = app.assets.importFolder(path); pack.ok) {
-        app.statusLine = pack.message;
-        if (pack.pack && pack.pack->type == AssetType::Sfx) {
-            app.settings.activeSfxPack = pack.pack->id;
-            app.audio.applySfxPack(app.assets.findById(pack.pack->id));
-            app.settings.save(app.settingsPath);
-            app.statusLine += " SFX pack is active.";
-        }
-    } else {
-        app.statusLine = app.library.importPath(path).message;
+void handleDroppedPaths(AppState& app, const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::filesystem::path> charts;
+    for (const std::filesystem::path& path : paths) {
+        if (!handleDroppedNonChart(app, path)) charts.push_back(path);
+        app.audio.playMenu();
     }
-    app.audio.playMenu();
+    // The song list follows once the import has changed the library.
+    queueDroppedCharts(app.droppedCharts, std::move(charts), app.statusLine);
 }
 
 bool runFrame(AppState& app) {
@@ -121,6 +147,8 @@ bool runFrame(AppState& app) {
     pollOnlineJobs(app.jobs);
     pollFirstRunScan(app);
     pollSongCollections(app);
+    pollDroppedChartImports(app);
+    stepBackgroundLibrarySave(app);
     stepOnlineHubRefresh(app.jobs, app.services, app.account, app.hub, frameSeconds(app));
     if (app.screen == Screen::SongSelect || app.hub.open) {
         const int32_t chart = selectedSongChartIndex(app);

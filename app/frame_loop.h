@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 
@@ -21,8 +22,9 @@ void drawScreen(AppState& app);
 // Last step of a drawn frame: frame time into the stats, the overlays, present.
 void endFrame(AppState& app);
 
-// One dropped path by the first rule that takes it: an avatar image on the
-// account screen, a replay file, an asset pack folder, else charts.
-void handleDroppedPath(AppState& app, const std::filesystem::path& path);
+// The paths of one drop, each by the first rule that takes it: an avatar
+// image on the account screen, a replay file, an asset pack folder, else
+// charts, which are imported in the background (dropped_charts).
+void handleDroppedPaths(AppState& app, const std::vector<std::filesystem::path>& paths);
 
 }  // namespace kestrove

@@ -3,7 +3,8 @@
 // charts while a five-letter search is typed, the sort changed and the list
 // scrolled (and the song-list update of one keystroke on its own); song
 // select with 100,000 charts: the longest frame while the song list follows a
-// library change, and the song-list update per search keystroke; gameplay
+// library change, and the song-list update per search keystroke; a chart
+// file and a folder of 1,000 charts dropped on it; gameplay
 // solo and battle of the sample chart under autoplay; results. Prints per
 // screen the mean, p99 and worst frame time and the drawing thread's CPU per
 // frame (the shell draws on its main thread).
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/generated_songs.h"
 #include "app/app_lifecycle.h"
 #include "app/frame_loop.h"
 #include "app/song_select_flow.h"
@@ -240,6 +242,41 @@ void benchSongList100000(const fs::path& root, int width, int height) {
     shutDown(app);
 }
 
+// The first frame takes the drop (the dropped path handled as the frame
+// loop does, then the frame itself); frames follow until the import has
+// been reported and its save is on disk (5,000 at most).
+void dropAndFinish(AppState& app, const char* label, const fs::path& dropped) {
+    const size_t before = app.library.entries.size();
+    Figures f;
+    const double t0 = nowMs();
+    handleDroppedPaths(app, {dropped});
+    const double dropMs = nowMs() - t0;
+    measureFrame(app, f);
+    f.frameMs.back() += dropMs;
+    while (f.frameMs.size() < 5000 &&
+           (droppedChartsPending(app.droppedCharts) || libraryFileWriteRunning(app.library.pendingWrite))) {
+        measureFrame(app, f);
+    }
+    std::printf("%s into %zu: longest frame %.2f ms, %zu frames (%zu rows after; %s)\n", label, before,
+                kestrove::bench::frameSpread(f.frameMs).worstMs, f.frameMs.size(), app.library.entries.size(),
+                app.statusLine.c_str());
+}
+
+// Charts dropped on song select with 100,000 charts: one chart file, then a
+// folder of 1,000.
+void benchDrops(const fs::path& root, int width, int height) {
+    AppState app;
+    startOnSongSelect(app, root / "drops", 100000, width, height);
+    framesUntilListed(app, app.library.entries.size(), 5000);
+    Figures steady;
+    for (int i = 0; i < 30; ++i) measureFrame(app, steady);
+    kestrove::bench::writeGeneratedSongs(root / "drop-one", 1);
+    dropAndFinish(app, "drop 1 chart", root / "drop-one" / "Pack 0" / "Song 0" / "song.sm");
+    kestrove::bench::writeGeneratedSongs(root / "drop-folder", 1000, 1);
+    dropAndFinish(app, "drop a folder of 1000 charts", root / "drop-folder");
+    shutDown(app);
+}
+
 void benchPlay(const fs::path& root, const std::string& sample, MatchMode mode, int width, int height, int frames) {
     const fs::path dataDir = root / (mode == MatchMode::Singleplayer ? "solo" : "battle");
     fs::create_directories(dataDir);
@@ -287,6 +324,7 @@ int main(int argc, char** argv) {
     benchStartUp(root, width, height);
     benchSongSelect(root, width, height, frames);
     benchSongList100000(root, width, height);
+    benchDrops(root, width, height);
     benchPlay(root, sample, MatchMode::Singleplayer, width, height, frames);
     benchPlay(root, sample, MatchMode::BotBattle, width, height, frames);
     std::error_code ignored;

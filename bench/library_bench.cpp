@@ -1,8 +1,8 @@
 // Chart library figures: importing a generated tree of StepMania charts cold
 // and again, import time as the tree grows, and loading and saving large
-// "maps.tsv" and "scores.tsv" files, with the peak memory of a process that
-// only loads the large "maps.tsv" (run as a child of its own, so nothing the
-// other figures needed counts).
+// "maps.tsv" and "scores.tsv" files, sorting 1,000 new rows into them, with
+// the peak memory of a process that only loads the large "maps.tsv" (run as
+// a child of its own, so nothing the other figures needed counts).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/generated_songs.h"
 #include "content/chart_library.h"
 #include "core/atomic_file.h"
 
@@ -31,33 +31,6 @@ long peakMemoryMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
-}
-
-// One song file with one dance-single chart of 32 measures; the song number
-// shapes the notes so every chart has its own id.
-std::string songText(int song) {
-    std::string text = "#TITLE:Generated Song " + std::to_string(song) + ";\n#ARTIST:Bench;\n#MUSIC:song.ogg;\n";
-    text += "#OFFSET:-0.05;\n#BPMS:0=" + std::to_string(120 + song % 60) + ";\n";
-    text += "#NOTES:\n     dance-single:\n     :\n     Hard:\n     " + std::to_string(1 + song % 15) +
-            ":\n     0,0,0,0,0:\n";
-    for (int measure = 0; measure < 32; ++measure) {
-        for (int row = 0; row < 8; ++row) {
-            std::string line = "0000";
-            if (row % 2 == 0) line[static_cast<size_t>((song + measure + row) % 4)] = '1';
-            text += line + "\n";
-        }
-        text += measure == 31 ? ";\n" : ",\n";
-    }
-    return text;
-}
-
-void writeTree(const fs::path& root, int songs) {
-    for (int song = 0; song < songs; ++song) {
-        const fs::path folder = root / ("Pack " + std::to_string(song / 100)) / ("Song " + std::to_string(song));
-        fs::create_directories(folder);
-        std::ofstream(folder / "song.sm", std::ios::binary) << songText(song);
-        if (song % 10 == 0) std::ofstream(folder / "notes.txt") << "not a chart";
-    }
 }
 
 void printImport(const char* label, int charts, double seconds, const ImportResult& result) {
@@ -90,7 +63,7 @@ int main(int argc, char** argv) {
     // Import time as the tree grows: each size in a tree and a library of its own.
     for (const int songs : {1000, 2000, 5000, 10000}) {
         const fs::path tree = root / ("tree-" + std::to_string(songs));
-        writeTree(tree, songs);
+        kestrove::bench::writeGeneratedSongs(tree, songs);
         ChartLibrary library;
         library.open(root / ("data-" + std::to_string(songs)));
         auto start = std::chrono::steady_clock::now();
@@ -156,25 +129,35 @@ int main(int argc, char** argv) {
     size_t found = 0;
     for (const auto& row : loaded.entries) found += loaded.indexOfId(row.id) >= 0 ? 1 : 0;
     std::printf("id lookups 100000 rows: %.3f s (%zu found)\n", secondsSince(start), found);
-    // What a library of 100,000 rows costs the frame that takes in an import
-    // of 1,000 new charts: the two sort steps and the index rebuild after them.
+    // What a library of 100,000 rows costs the frames that take in an import
+    // of 1,000 new charts: the two sort steps and the first id lookup after
+    // them. The new rows come as an import adds them; their titles either all
+    // sort after the old ones or lie spread through them.
     loaded.sortEntries();
-    for (int i = 0; i < 1000; ++i) {
-        kestrove::SongRecord row = loaded.entries[static_cast<size_t>(i) * 97 % loaded.entries.size()];
-        row.id = "new" + std::to_string(i);
-        row.title = "Imported " + std::to_string(i * 7919 % 1000);
-        loaded.entries.push_back(std::move(row));
-    }
-    start = std::chrono::steady_clock::now();
-    const kestrove::LibrarySortPlan plan = loaded.planSort();
-    const double planSeconds = secondsSince(start);
-    start = std::chrono::steady_clock::now();
-    loaded.applySort(plan);
-    const double applySeconds = secondsSince(start);
-    start = std::chrono::steady_clock::now();
-    found = loaded.indexOfId("new999") >= 0 ? 1 : 0;
-    std::printf("sort 1000 new into 100000: plan %.1f ms, apply %.1f ms, first id lookup %.1f ms%s\n",
-                planSeconds * 1000, applySeconds * 1000, secondsSince(start) * 1000, found ? "" : " (not found)");
+    auto sortNew = [&loaded](const char* label, const std::string& idPrefix, auto titleOf) {
+        const size_t before = loaded.entries.size();
+        int32_t added = 0;
+        int32_t updated = 0;
+        for (int i = 0; i < 1000; ++i) {
+            kestrove::SongRecord row = loaded.entries[static_cast<size_t>(i) * 97 % before];
+            row.id = idPrefix + std::to_string(i);
+            row.title = titleOf(i);
+            loaded.addOrUpdateRow(std::move(row), added, updated);
+        }
+        auto start = std::chrono::steady_clock::now();
+        const kestrove::LibrarySortPlan plan = loaded.planSort();
+        const double planSeconds = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        loaded.applySort(plan);
+        const double applySeconds = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        const bool found = loaded.indexOfId(idPrefix + "999") >= 0;
+        std::printf("%s %zu: plan %.1f ms, apply %.1f ms, first id lookup %.1f ms%s\n", label, before,
+                    planSeconds * 1000, applySeconds * 1000, secondsSince(start) * 1000, found ? "" : " (not found)");
+    };
+    sortNew("sort 1000 new into", "new", [](int i) { return "Imported " + std::to_string(i * 7919 % 1000); });
+    sortNew("sort 1000 new spread through", "spread",
+            [](int i) { return "Generated Song " + std::to_string(i * 7919 % 100000) + " again"; });
     std::printf("maps.tsv size: %.1f MiB, scores.tsv size: %.1f MiB\n",
                 static_cast<double>(fs::file_size(loaded.mapsPath)) / (1 << 20),
                 static_cast<double>(fs::file_size(loaded.scoresPath)) / (1 << 20));

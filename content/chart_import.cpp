@@ -26,8 +26,28 @@ std::string importResultNotes(const ImportResult& result) {
         if (folders.size() > named) note += " and " + formatInt(static_cast<int64_t>(folders.size() - named)) + " more";
         note += ".";
     }
-    if (!result.saveError.empty()) note += " The library could not be saved: " + result.saveError;
+    if (!result.saveError.empty()) note += " " + librarySaveFailureText(result.saveError);
     return note;
+}
+
+std::string librarySaveFailureText(const std::string& reason) { return "The library could not be saved: " + reason; }
+
+void addImportCounts(ImportResult& total, const ImportResult& part) {
+    total.newCount += part.newCount;
+    total.updatedCount += part.updatedCount;
+    total.skippedCount += part.skippedCount;
+    total.unreadableFolders.insert(total.unreadableFolders.end(), part.unreadableFolders.begin(),
+                                   part.unreadableFolders.end());
+    if (!part.saveError.empty()) total.saveError = part.saveError;
+}
+
+std::string importPathMessage(const ImportResult& result) {
+    std::string message = result.message;
+    if (message.empty()) {
+        message = "Imported " + formatInt(result.newCount) + " new, updated " + formatInt(result.updatedCount) +
+                  ", skipped " + formatInt(result.skippedCount) + ".";
+    }
+    return message + importResultNotes(result);
 }
 
 void ChartLibrary::importChartFile(const fs::path& file, ImportResult& result) {
@@ -56,6 +76,10 @@ void applyChartReadStep(ChartLibrary& library, ChartReadStep& step, ImportResult
             ++result.skippedCount;
             break;
         case ChartReadStep::Kind::RootDone:
+            if (!step.rootWalked) {
+                result.message = "Path was not a chart file or folder.";
+                ++result.skippedCount;
+            }
             break;
     }
 }
@@ -65,23 +89,20 @@ ImportResult ChartLibrary::importPath(const fs::path& input) {
     ChartReadPool pool;
     startChartReads(pool, {input}, chartReadWorkerCount());
     ChartReadStep step;
-    while (nextChartRead(pool, step, true) == ChartReadStatus::Step) {
-        applyChartReadStep(*this, step, result);
-        if (step.kind == ChartReadStep::Kind::RootDone && !step.rootWalked) {
-            result.message = "Path was not a chart file or folder.";
-            ++result.skippedCount;
-        }
-    }
+    while (nextChartRead(pool, step, true) == ChartReadStatus::Step) applyChartReadStep(*this, step, result);
+    sortAndSaveAfterImport(result);
+    result.message = importPathMessage(result);
+    return result;
+}
 
+void ChartLibrary::sortAndSaveAfterImport(ImportResult& result) {
     sortEntries();
+    if (saveInBackground) {
+        saveWanted = true;
+        return;
+    }
     std::string saveError;
     if (!save(&saveError)) result.saveError = saveError.empty() ? "unknown error." : saveError;
-    if (result.message.empty()) {
-        result.message = "Imported " + formatInt(result.newCount) + " new, updated " + formatInt(result.updatedCount) +
-                         ", skipped " + formatInt(result.skippedCount) + ".";
-    }
-    result.message += importResultNotes(result);
-    return result;
 }
 
 }  // namespace kestrove

@@ -1,7 +1,7 @@
 #include "content/chart_library.h"
 
 #include <algorithm>
-#include <numeric>
+#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -31,6 +31,77 @@ bool libraryOrderLess(const SongRecord& a, const SongRecord& b) {
     return a.difficulty.compare(b.difficulty) < 0;
 }
 
+// The end of the run of rows in library order that starts at the front and
+// is known to reach `from`.
+size_t orderedRun(const std::vector<SongRecord>& rows, size_t from) {
+    size_t end = std::max<size_t>(from, rows.empty() ? 0 : 1);
+    while (end < rows.size() && !libraryOrderLess(rows[end], rows[end - 1])) ++end;
+    return end;
+}
+
+// Puts the plan's rows (at and after row sortedRows) in their order where
+// they are, a cycle of moves at a time: one move a row, and no copy of them,
+// which a large first import would first have to fault into memory.
+template <class T>
+void orderTailInPlace(std::vector<T>& rows, const LibrarySortPlan& plan) {
+    constexpr size_t kDone = static_cast<size_t>(-1);
+    const size_t first = plan.sortedRows;
+    std::vector<size_t> from = plan.tailOrder;  // the row each place takes; kDone once it has it
+    for (size_t j = 0; j < from.size(); ++j) {
+        if (from[j] == kDone || from[j] == first + j) continue;
+        T held = std::move(rows[first + j]);
+        size_t at = j;
+        while (from[at] != first + j) {
+            const size_t source = from[at];
+            rows[first + at] = std::move(rows[source]);
+            from[at] = kDone;
+            at = source - first;
+        }
+        rows[first + at] = std::move(held);
+        from[at] = kDone;
+    }
+}
+
+// Places the plan's rows that go at or above row `cut` (those from `split`
+// on), so that only rows from `cut` on move; the rest of the plan's rows are
+// put side by side at `cut`.
+template <class T>
+void moveSortShare(std::vector<T>& rows, const LibrarySortPlan& plan, size_t cut, size_t split) {
+    if (split == 0 && plan.sortedRows - cut < plan.tailOrder.size()) {
+        // Fewer sorted rows to pass than rows to place (a first import, or
+        // rows that all go last): the new rows are ordered where they are and
+        // the sorted rows, held aside, merged in from the front.
+        orderTailInPlace(rows, plan);
+        std::vector<T> held(std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(cut)),
+                            std::make_move_iterator(rows.begin() + static_cast<ptrdiff_t>(plan.sortedRows)));
+        size_t write = cut;
+        size_t next = 0;
+        for (size_t j = 0; j < plan.tailOrder.size(); ++j) {
+            while (cut + next < plan.insertAt[j]) rows[write++] = std::move(held[next++]);
+            if (write != plan.sortedRows + j) rows[write] = std::move(rows[plan.sortedRows + j]);
+            ++write;
+        }
+        while (next < held.size()) rows[write++] = std::move(held[next++]);
+        return;
+    }
+    // Otherwise from the back, each row from `cut` on moved once.
+    std::vector<T> tail;
+    tail.reserve(plan.tailOrder.size());
+    for (const size_t at : plan.tailOrder) tail.push_back(std::move(rows[at]));
+    auto row = [&rows](size_t at) { return rows.begin() + static_cast<ptrdiff_t>(at); };
+    size_t write = plan.sortedRows + tail.size();
+    size_t sortedEnd = plan.sortedRows;
+    for (size_t j = tail.size(); j-- > split;) {
+        const size_t before = plan.insertAt[j];
+        std::move_backward(row(before), row(sortedEnd), row(write));
+        write -= sortedEnd - before;
+        sortedEnd = before;
+        rows[--write] = std::move(tail[j]);
+    }
+    std::move_backward(row(cut), row(sortedEnd), row(write));
+    for (size_t j = 0; j < split; ++j) rows[cut + j] = std::move(tail[j]);
+}
+
 }  // namespace
 
 bool ChartLibrary::open(const std::filesystem::path& dataFolder) {
@@ -49,7 +120,13 @@ bool ChartLibrary::loadEntries() {
     idIndex.clear();
     indexedCount = 0;
     ++generation;
-    return readMapsFile(mapsPath, entries);
+    const bool read = readMapsFile(mapsPath, entries);
+    // A file the game saved is in library order, which the next import's sort
+    // can then skip; the id index is built here too, so that no frame waits for it.
+    orderedRows = orderedRun(entries, 0);
+    orderedGeneration = generation;
+    indexOfId({});
+    return read;
 }
 
 bool ChartLibrary::save(std::string* error) {
@@ -59,17 +136,13 @@ bool ChartLibrary::save(std::string* error) {
 }
 
 int64_t ChartLibrary::indexOfId(std::string_view id) const {
-    if (indexedCount != entries.size()) {
-        idIndex.clear();
-        idIndex.reserve(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) idIndex.emplace(entries[i].id, i);
+    if (indexedCount != entries.size() || indexedGeneration != generation) {
+        buildIdIndex(idIndex, entries);
         indexedCount = entries.size();
+        indexedGeneration = generation;
     }
-    const auto found = idIndex.find(id);
-    if (found == idIndex.end()) return -1;
-    if (found->second < entries.size() && entries[found->second].id == id) {
-        return static_cast<int64_t>(found->second);
-    }
+    const IdIndexHit hit = findInIdIndex(idIndex, entries, id);
+    if (hit.row >= 0 || !hit.mismatch) return hit.row;
     // The list was changed behind the index: fall back to a scan and rebuild next time.
     indexedCount = static_cast<size_t>(-1);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -103,17 +176,27 @@ void ChartLibrary::addOrUpdate(const Chart& chart, int32_t& newCount, int32_t& u
 }
 
 void ChartLibrary::addOrUpdateRow(SongRecord row, int32_t& newCount, int32_t& updatedCount) {
-    ++generation;
+    const bool orderKnown = orderedGeneration == generation && orderedRows <= entries.size();
     const int64_t existing = indexOfId(row.id);
+    const bool indexFits = indexedCount == entries.size() && indexedGeneration == generation;
+    ++generation;
+    if (orderKnown) orderedGeneration = generation;
     if (existing >= 0) {
-        entries[static_cast<size_t>(existing)] = std::move(row);
+        const auto at = static_cast<size_t>(existing);
+        SongRecord& old = entries[at];
+        if (at < orderedRows && (old.title != row.title || old.meter != row.meter || old.difficulty != row.difficulty)) {
+            orderedRows = at;
+        }
+        old = std::move(row);
+        if (indexFits) indexedGeneration = generation;
         ++updatedCount;
         return;
     }
     entries.push_back(std::move(row));
-    if (indexedCount == entries.size() - 1) {
-        idIndex.emplace(entries.back().id, entries.size() - 1);
+    if (indexFits) {
+        appendToIdIndex(idIndex, entries);
         indexedCount = entries.size();
+        indexedGeneration = generation;
     }
     ++newCount;
 }
@@ -127,12 +210,12 @@ std::optional<SongRecord> ChartLibrary::findById(std::string_view id) const {
 LibrarySortPlan ChartLibrary::planSort() const {
     // The same order as one stable sort of all rows: a library sorted by its
     // last import only has its new rows at the end out of order, so only those
-    // are sorted, to be merged in later with earlier rows first among equals.
+    // are sorted, each to go in after the sorted rows it does not sort before.
     LibrarySortPlan plan;
     plan.generation = generation;
     plan.rowCount = entries.size();
-    size_t sortedRows = entries.empty() ? 0 : 1;
-    while (sortedRows < entries.size() && !libraryOrderLess(entries[sortedRows], entries[sortedRows - 1])) ++sortedRows;
+    const bool orderKnown = orderedGeneration == generation && orderedRows <= entries.size();
+    const size_t sortedRows = orderedRun(entries, orderKnown ? orderedRows : 0);
     plan.sortedRows = sortedRows;
     // The keys sit side by side with the title's first bytes, so most
     // comparisons never reach the rows themselves.
@@ -160,30 +243,65 @@ LibrarySortPlan ChartLibrary::planSort() const {
         return a.difficulty.compare(b.difficulty) < 0;
     });
     plan.tailOrder.reserve(keys.size());
-    for (const Key& key : keys) plan.tailOrder.push_back(key.at);
+    plan.insertAt.reserve(keys.size());
+    // The tail in order has its places in order too, so each search starts at the last place.
+    auto low = entries.begin();
+    const auto sortedEnd = entries.begin() + static_cast<ptrdiff_t>(sortedRows);
+    for (const Key& key : keys) {
+        low = std::upper_bound(low, sortedEnd, entries[key.at], libraryOrderLess);
+        plan.tailOrder.push_back(key.at);
+        plan.insertAt.push_back(static_cast<size_t>(low - entries.begin()));
+    }
     return plan;
 }
 
 bool ChartLibrary::applySort(const LibrarySortPlan& plan) {
-    if (plan.generation != generation || plan.rowCount != entries.size()) return false;
+    LibrarySortPlan whole = plan;
+    return applySortStep(whole, static_cast<size_t>(-1)) == LibrarySortStep::Done;
+}
+
+LibrarySortStep ChartLibrary::applySortStep(LibrarySortPlan& plan, size_t rows) {
+    if (plan.generation != generation || plan.rowCount != entries.size()) return LibrarySortStep::Stale;
+    rows = std::max<size_t>(rows, 1);
+    const bool indexFits = indexedCount == entries.size() && indexedGeneration == generation;
+    size_t cut = plan.sortedRows;
+    size_t split = 0;
     if (!plan.tailOrder.empty()) {
-        // One pass moves every row once: the sorted rows in order, the new
-        // ones merged in after any equal sorted row.
-        std::vector<SongRecord> merged;
-        merged.reserve(entries.size());
-        size_t next = 0;
-        for (const size_t at : plan.tailOrder) {
-            while (next < plan.sortedRows && !libraryOrderLess(entries[at], entries[next])) {
-                merged.push_back(std::move(entries[next++]));
-            }
-            merged.push_back(std::move(entries[at]));
+        // This share: the sorted rows from `cut` on, and the rows to place
+        // among them. A row left over sorts below every row from `cut` on, so
+        // the order the shares give is the order of one merge.
+        cut = std::max(plan.sortedRows - std::min(plan.sortedRows, rows), plan.insertAt.front());
+        split = static_cast<size_t>(std::lower_bound(plan.insertAt.begin(), plan.insertAt.end(), cut) -
+                                    plan.insertAt.begin());
+        moveSortShare(entries, plan, cut, split);
+        // The slots move with their rows, so the index needs no hashing again.
+        if (indexFits) {
+            moveSortShare(idIndex.rowSlot, plan, cut, split);
+            renumberIdIndexRows(idIndex, cut);
         }
-        while (next < plan.sortedRows) merged.push_back(std::move(entries[next++]));
-        entries.swap(merged);
     }
-    indexedCount = static_cast<size_t>(-1);
     ++generation;
-    return true;
+    // With an id on several rows the sort may change which comes first, so that index is built again.
+    if (indexFits && !idIndex.sharedIds) {
+        indexedGeneration = generation;
+    } else {
+        indexedCount = static_cast<size_t>(-1);
+    }
+    orderedGeneration = generation;
+    plan.generation = generation;
+    if (split == 0) {
+        orderedRows = entries.size();
+        plan.sortedRows = entries.size();
+        plan.tailOrder.clear();
+        plan.insertAt.clear();
+        return LibrarySortStep::Done;
+    }
+    orderedRows = cut;
+    plan.sortedRows = cut;
+    plan.tailOrder.resize(split);
+    for (size_t j = 0; j < split; ++j) plan.tailOrder[j] = cut + j;
+    plan.insertAt.resize(split);
+    return LibrarySortStep::Moved;
 }
 
 void ChartLibrary::sortEntries() { applySort(planSort()); }

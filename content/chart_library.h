@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "content/library_id_index.h"
 #include "content/library_save.h"
 #include "content/local_scores.h"
 #include "content/song_record.h"
@@ -36,6 +36,14 @@ struct ImportResult {
 // What the status line adds after the counts: the unreadable folders (the
 // first three named) and a failed save; empty when there is neither.
 std::string importResultNotes(const ImportResult& result);
+// The status text of a library that could not be saved, for this reason.
+std::string librarySaveFailureText(const std::string& reason);
+// Adds the counts and unreadable folders of one import to a total, and its
+// save error when it has one.
+void addImportCounts(ImportResult& total, const ImportResult& part);
+// The status text of the import of one path: its counts, or the message it
+// already holds (a path that was neither a file nor a folder), then the notes.
+std::string importPathMessage(const ImportResult& result);
 
 // The library row of one loaded chart: its fingerprint as id, "Chart" for an
 // empty difficulty, the paths normalised. Safe on any thread.
@@ -45,17 +53,30 @@ struct ChartLibrary;
 struct ChartReadStep;
 
 // The library order worked out for the rows as they were (planSort), to be
-// applied in a later step (applySort) while they have not changed.
+// applied in a later step (applySort) while they have not changed, or a
+// share at a time (applySortStep), the plan then following each share.
 struct LibrarySortPlan {
     uint64_t generation = 0;     // of the rows it was made for
     size_t rowCount = 0;
     size_t sortedRows = 0;       // rows at the start already in order
-    std::vector<size_t> tailOrder;  // the positions of the other rows, in library order
+    // The positions of the rows still to place, in library order: the rows
+    // after the sorted ones (and up to them, the rows after are in place).
+    std::vector<size_t> tailOrder;
+    // For each row of tailOrder, the sorted row it goes before (sortedRows:
+    // after the last); equal sorted rows stay in front of it.
+    std::vector<size_t> insertAt;
+};
+
+enum class LibrarySortStep {
+    Stale,  // the rows changed since the plan: nothing moved
+    Moved,  // a share is in place; more to come
+    Done,   // the library is in order
 };
 
 // Applies one step of a chart read (chart_read_pool) to the library and the
 // counts: a file's rows added or updated, or it counted as skipped; an
-// unreadable folder noted and counted as skipped. A root's end is the caller's.
+// unreadable folder noted and counted as skipped; a root that was neither a
+// file nor a folder counted as skipped, with the message that says so.
 void applyChartReadStep(ChartLibrary& library, ChartReadStep& step, ImportResult& result);
 
 struct ChartLibrary {
@@ -65,19 +86,27 @@ struct ChartLibrary {
     std::vector<SongRecord> entries;   // library order after every import
     std::vector<ScoreRecord> scores;   // highest score first after every addScore
     // Position of the first row of each id, kept by the functions below so an
-    // import costs O(1) per chart; rebuilt whenever it no longer fits `entries`.
-    struct IdHash {
-        using is_transparent = void;  // look-ups by string_view build no string
-        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-    };
-    mutable std::unordered_map<std::string, size_t, IdHash, std::equal_to<>> idIndex;
+    // import costs O(1) per chart and a sort keeps it; rebuilt whenever it no
+    // longer fits `entries` (another count or generation).
+    mutable LibraryIdIndex idIndex;
     mutable size_t indexedCount = 0;  // rows the index covers; any other count forces a rebuild
+    mutable uint64_t indexedGeneration = 0;
     // Raised by every function here that changes `entries`, so a view built on
     // row indices can tell it is stale even when the count stayed the same.
     // Code that edits `entries` directly must raise it too.
     uint64_t generation = 0;
+    // Rows at the start known to be in library order, while orderedGeneration
+    // is the generation: a sort then only looks at the rows after them.
+    size_t orderedRows = 0;
+    uint64_t orderedGeneration = 0;
     // A save being written by a worker (library_save); every save waits for it.
     LibraryFileWrite pendingWrite;
+    // Set by the shell once its frame loop runs: an import then leaves its
+    // save to the shell's background save, asked for in `saveWanted`
+    // (stepWantedLibrarySave), instead of writing the files at once.
+    bool saveInBackground = false;
+    bool saveWanted = false;
+    LibrarySaveSlices wantedSave;
 
     // Sets the paths, creates the folder, loads both files; true when either
     // file could be read.
@@ -102,6 +131,11 @@ struct ChartLibrary {
     // nothing and gives false when the rows changed since the plan.
     LibrarySortPlan planSort() const;
     bool applySort(const LibrarySortPlan& plan);
+    // applySort a share at a time: each call moves at most about `rows` of
+    // the sorted rows, with the rows still to place, and leaves every row in
+    // the library once, in order but for the rows still to place, which stay
+    // side by side; the plan then describes what is left.
+    LibrarySortStep applySortStep(LibrarySortPlan& plan, size_t rows);
 
     // Reads the row's file again and returns the chart with the row's id, else
     // the chart at the row's chartIndex; nothing otherwise, with the reason in
@@ -113,6 +147,9 @@ struct ChartLibrary {
 
     // Imports a chart file or every chart file below a folder, sorts and saves.
     ImportResult importPath(const std::filesystem::path& path);
+    // The end of an import: sorts, then saves (a failure's reason in the
+    // result's saveError) or, with saveInBackground, asks for the save.
+    void sortAndSaveAfterImport(ImportResult& result);
     // One chart file of an import: its charts added or updated, or one skipped.
     void importChartFile(const std::filesystem::path& file, ImportResult& result);
 

@@ -175,13 +175,7 @@ std::string scanLibrariesMessage(size_t folderCount, const ImportResult& total) 
 ImportResult scanLibraryFolders(ChartLibrary& library, const std::vector<fs::path>& folders) {
     ImportResult total;
     for (const fs::path& folder : folders) {
-        const ImportResult one = library.importPath(folder);
-        total.newCount += one.newCount;
-        total.updatedCount += one.updatedCount;
-        total.skippedCount += one.skippedCount;
-        total.unreadableFolders.insert(total.unreadableFolders.end(), one.unreadableFolders.begin(),
-                                       one.unreadableFolders.end());
-        if (!one.saveError.empty()) total.saveError = one.saveError;
+        addImportCounts(total, library.importPath(folder));
     }
     total.message = scanLibrariesMessage(folders.size(), total);
     return total;

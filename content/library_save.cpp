@@ -55,9 +55,12 @@ bool finishLibraryFileWrite(LibraryFileWrite& write, std::string* error) {
 
 std::optional<bool> stepLibrarySave(ChartLibrary& library, LibrarySaveSlices& save, std::string* error) {
     if (save.writing) {
-        if (libraryFileWriteRunning(library.pendingWrite)) return std::nullopt;
+        if (!save.outcome->done.load()) return std::nullopt;
+        if (library.pendingWrite.outcome == save.outcome) finishLibraryFileWrite(library.pendingWrite);
+        const bool ok = save.outcome->ok;
+        if (!ok && error) *error = save.outcome->error;
         save = LibrarySaveSlices{};
-        return finishLibraryFileWrite(library.pendingWrite, error);
+        return ok;
     }
     if (!save.started || save.generation != library.generation) {
         save.started = true;
@@ -80,9 +83,21 @@ std::optional<bool> stepLibrarySave(ChartLibrary& library, LibrarySaveSlices& sa
     appendScoresRows(save.scores, library.scores, save.nextScore, save.nextScore + scores);
     save.nextScore += scores;
     if (save.nextRow < library.entries.size() || save.nextScore < library.scores.size()) return std::nullopt;
+    // Starting now would wait for the other write on this thread.
+    if (libraryFileWriteRunning(library.pendingWrite)) return std::nullopt;
     startLibraryFileWrite(library.pendingWrite, library, std::move(save.maps), std::move(save.scores));
+    save.outcome = library.pendingWrite.outcome;
     save.writing = true;
     return std::nullopt;
+}
+
+std::optional<bool> stepWantedLibrarySave(ChartLibrary& library, std::string* error) {
+    LibrarySaveSlices& save = library.wantedSave;
+    if (!save.started && !library.saveWanted) return std::nullopt;
+    // Every import that asks raises the generation, which starts the texts
+    // again, so until the write begins the request is taken in.
+    if (!save.writing) library.saveWanted = false;
+    return stepLibrarySave(library, save, error);
 }
 
 }  // namespace kestrove

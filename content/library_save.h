@@ -55,12 +55,20 @@ struct LibrarySaveSlices {
     std::string maps;
     std::string scores;
     bool writing = false;
+    std::shared_ptr<LibraryFileWrite::Outcome> outcome;  // of this save's write, once it runs
 };
 
 // One step of the save, main thread: up to kSaveRowsPerStep rows into the
 // texts (started again when the rows or scores changed meanwhile), then the
-// write. Nothing while it goes on; then whether both files were written, the
-// reason in `error` when not.
+// write, once no other save's write runs. Nothing while it goes on; then
+// whether both files were written, the reason in `error` when not.
 std::optional<bool> stepLibrarySave(ChartLibrary& library, LibrarySaveSlices& save, std::string* error = nullptr);
+
+// One step of the save an import asked for with the library's `saveWanted`
+// (in its `wantedSave`), as stepLibrarySave: nothing while none is asked for
+// or it goes on, then whether it was written. A change asked for while the
+// rows are still being written into the texts goes into the same save; one
+// asked for once its write has begun gets a save of its own after it.
+std::optional<bool> stepWantedLibrarySave(ChartLibrary& library, std::string* error = nullptr);
 
 }  // namespace kestrove

@@ -106,7 +106,9 @@ bool readMapsFile(const std::filesystem::path& path, std::vector<SongRecord>& en
     if (!in) return false;
     constexpr size_t kChunk = 1 << 20;
     std::string chunk(kChunk, '\0');
-    // A first pass counts the lines, so the list is allocated once at its size.
+    // A first pass counts the lines, so the list is allocated once, with room
+    // for half as many rows again: imports that follow then add rows without
+    // moving the whole list (untouched room costs address space, not memory).
     size_t lines = 0;
     while (in.read(chunk.data(), static_cast<std::streamsize>(kChunk)) || in.gcount() > 0) {
         const auto got = static_cast<size_t>(in.gcount());
@@ -115,7 +117,7 @@ bool readMapsFile(const std::filesystem::path& path, std::vector<SongRecord>& en
     }
     in.clear();
     in.seekg(0);
-    entries.reserve(lines + 1);
+    entries.reserve(lines + 1 + lines / 2);
     // Line by line as splitFileLines cuts them: at '\n', one '\r' before it dropped.
     std::string carry;
     bool header = true;

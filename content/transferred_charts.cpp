@@ -83,9 +83,7 @@ std::optional<SongRecord> ChartLibrary::importTransferredChart(const Chart& char
     }
     ImportResult result;
     addOrUpdate(copy, result.newCount, result.updatedCount);
-    sortEntries();
-    std::string saveError;
-    if (!save(&saveError)) result.saveError = saveError;
+    sortAndSaveAfterImport(result);
     result.message = "Imported transferred chart: " + copy.title + "." + importResultNotes(result);
     report(out, std::move(result));
     return findById(id);
@@ -152,9 +150,7 @@ std::optional<SongRecord> ChartLibrary::importTransferredPackage(const ChartPack
         if (!firstStored) firstStored = findById(id);
     }
 
-    sortEntries();
-    std::string saveError;
-    if (!save(&saveError)) result.saveError = saveError;
+    sortAndSaveAfterImport(result);
     result.message = "Imported transferred package: " + formatInt(result.newCount + result.updatedCount) +
                      " chart(s)." + importResultNotes(result);
     report(out, std::move(result));

@@ -49,11 +49,38 @@ int32_t rowOf(const SongSelectCache& cache, int32_t chart) {
     return cache.places.same ? chart : cache.places.rowOfChart[static_cast<size_t>(chart)];
 }
 
+// The library's id index describes its rows as they are, each id on one row.
+bool idSlotsFit(const ChartLibrary& library) {
+    return library.idIndex.numbering != 0 && !library.idIndex.sharedIds &&
+           library.indexedCount == library.entries.size() && library.indexedGeneration == library.generation &&
+           library.idIndex.rowSlot.size() == library.entries.size();
+}
+
+// Notes the id index slot of each placed chart's row, so that the next change
+// of the rows is followed through the slots, which stay with their rows,
+// instead of comparing every id again. Only for an index of unique ids.
+void keepChartSlots(SongIndexPlaces& places, const SongIndex& index, const ChartLibrary& library) {
+    places.slotNumbering = 0;
+    places.slotOfChart.clear();
+    if (!idSlotsFit(library) || std::find(index.idShared.begin(), index.idShared.end(), 1) != index.idShared.end()) {
+        return;
+    }
+    const std::vector<uint32_t>& rowSlot = library.idIndex.rowSlot;
+    const size_t charts = index.chartCount();
+    places.slotOfChart.assign(charts, UINT32_MAX);
+    for (size_t chart = 0; chart < charts; ++chart) {
+        const int32_t row = places.same ? static_cast<int32_t>(chart) : places.rowOfChart[chart];
+        if (row >= 0 && static_cast<size_t>(row) < rowSlot.size()) places.slotOfChart[chart] = rowSlot[static_cast<size_t>(row)];
+    }
+    places.slotNumbering = library.idIndex.numbering;
+}
+
 void takeIndex(SongSelectCache& cache, std::shared_ptr<const SongIndex> index, const ChartLibrary& library) {
     cache.index = std::move(index);
     cache.indexGeneration = library.generation;
     cache.groupedCount = library.entries.size();
     cache.places = SongIndexPlaces{};
+    keepChartSlots(cache.places, *cache.index, library);
     cache.placesGeneration = library.generation;
     cache.placesCount = library.entries.size();
     ++cache.stamp;
@@ -78,6 +105,8 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
     const std::vector<SongRecord>& entries = library.entries;
     SongIndexPlaces& places = cache.places;
     const size_t charts = index.chartCount();
+    const bool followSlots = places.slotNumbering == library.idIndex.numbering && places.slotOfChart.size() == charts &&
+                             idSlotsFit(library);
     places.same = false;
     places.rowOfChart.assign(charts, -1);
     places.chartOfRow.assign(entries.size(), -1);
@@ -88,6 +117,28 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
         places.rowOfChart[chart] = static_cast<int32_t>(row);
         places.chartOfRow[row] = static_cast<int32_t>(chart);
     };
+    if (followSlots) {
+        // Each id on one row and one chart: a chart's row is where its slot
+        // went, and a row no slot reached (one added since) can only be the
+        // row of a chart that had none.
+        const std::vector<uint32_t>& slotRow = library.idIndex.slotRow;
+        for (size_t chart = 0; chart < charts; ++chart) {
+            const uint32_t slot = places.slotOfChart[chart];
+            if (slot < slotRow.size() && slotRow[slot] < entries.size()) place(chart, slotRow[slot]);
+        }
+        for (size_t r = 0; r < entries.size(); ++r) {
+            if (places.chartOfRow[r] >= 0) continue;
+            for (const int32_t c : chartsWithId(index, entries[r].id)) {
+                if (places.rowOfChart[static_cast<size_t>(c)] < 0) place(static_cast<size_t>(c), r);
+                break;
+            }
+        }
+        keepChartSlots(places, index, library);
+        cache.placesGeneration = library.generation;
+        cache.placesCount = entries.size();
+        ++cache.stamp;
+        return;
+    }
     size_t next = 0;
     for (size_t r = 0; r < entries.size(); ++r) {
         // The ids lie apart from the rows; fetch one a little ahead.
@@ -114,6 +165,7 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
         place(static_cast<size_t>(pick), r);
         if (static_cast<size_t>(pick) >= next) next = static_cast<size_t>(pick) + 1;
     }
+    keepChartSlots(places, index, library);
     cache.placesGeneration = library.generation;
     cache.placesCount = entries.size();
     ++cache.stamp;
@@ -141,7 +193,11 @@ void updateSongIndex(SongSelectCache& cache, const ChartLibrary& library) {
         return job->done.load(std::memory_order_acquire);
     });
     const size_t n = library.entries.size();
-    if (songIndexIsValid(cache, library)) return;
+    if (songIndexIsValid(cache, library)) {
+        // A list marked stale after a change it had already taken in starts a rebuild that nothing needs.
+        stopRebuild(cache);
+        return;
+    }
     if (n <= cache.inlineCharts) {
         rebuildSongIndex(cache, library);
         return;

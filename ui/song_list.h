@@ -56,6 +56,10 @@ struct SongIndexPlaces {
     bool same = true;                 // the library is the one the index was built from
     std::vector<int32_t> rowOfChart;  // index chart -> library row; -1 when it is gone
     std::vector<int32_t> chartOfRow;  // library row -> index chart; -1 when it is new
+    // Index chart -> the library id index's slot of its row (UINT32_MAX: none),
+    // valid while that index keeps the numbering and fits the rows.
+    std::vector<uint32_t> slotOfChart;
+    uint64_t slotNumbering = 0;  // 0: no slots kept
 };
 
 // The charts one search text matched, kept so that typing on narrows it and

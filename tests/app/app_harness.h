@@ -18,6 +18,7 @@
 #include "platform/rl/raylib.h"
 #include "platform/pushed_events.h"
 #include "test_support/temp_dir.h"
+#include "test_support/wait_for.h"
 
 namespace kestrove::test {
 
@@ -126,9 +127,15 @@ struct AppHarness {
         settle();
     }
     void click(const UiRow& row) { click(row.x + row.width / 2, row.y + row.height / 2); }
+    // Charts among the paths are imported in the background: frames run
+    // until that import has ended.
     void drop(const std::vector<std::filesystem::path>& paths) {
         pushDrop(paths);
         settle();
+        finishDroppedCharts();
+    }
+    void finishDroppedCharts() {
+        EXPECT_TRUE(waitFor([&] { return !frame() || !droppedChartsPending(app->droppedCharts); }));
     }
 
     Screen screen() const { return app->screen; }

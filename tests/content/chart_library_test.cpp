@@ -344,6 +344,104 @@ TEST(ChartLibrary, SortGivesTheOrderOfOneStableSortOfAllRows) {
     }
 }
 
+// The id index and the rows known to be in order are kept through imports
+// and sorts rather than worked out again, and a sort may go a share at a time
+// with rows arriving in between. Whatever the sequence, a look-up must find
+// the first row a scan finds, and a sort must end in the order of one stable
+// sort of all rows. Rows are told apart by their artist; ids repeat so that
+// imports replace rows (some with another title), and the file loaded first
+// holds one id twice, with titles that trade places when sorted.
+TEST(ChartLibrary, LookupsAndSortsAfterAnySequenceMatchAScanAndAStableSort) {
+    TempDir dir;
+    SongRecord twin = awkwardRecord();
+    twin.id = "twin";
+    std::vector<SongRecord> stored;
+    for (const char* title : {"Zulu", "Alpha", "Mike"}) {
+        twin.title = title;
+        twin.artist = std::string("stored ") + title;
+        stored.push_back(twin);
+    }
+    stored[2].id = "mike";
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(dir.path / "maps.tsv", formatMapsFile(stored), error));
+
+    std::mt19937 random(20250611u);
+    const char* titles[] = {"A", "B", "a", "Song", "\xc3\x89", "Generated 10", "Generated 9", "Gen", "Zulu", "Alpha"};
+    int serial = 0;
+    auto randomRow = [&] {
+        SongRecord r;
+        r.id = "id" + std::to_string(random() % 60);
+        r.title = titles[random() % 10];
+        r.meter = static_cast<int32_t>(random() % 3);
+        r.difficulty = random() % 2 ? "Easy" : "Hard";
+        r.artist = "row " + std::to_string(serial++);
+        return r;
+    };
+    auto artists = [](const std::vector<SongRecord>& rows, bool sorted = false) {
+        std::vector<std::string> out;
+        for (const SongRecord& r : rows) out.push_back(r.artist);
+        if (sorted) std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto stableSorted = [](std::vector<SongRecord> rows) {
+        std::stable_sort(rows.begin(), rows.end(), [](const SongRecord& a, const SongRecord& b) {
+            if (const int t = a.title.compare(b.title); t != 0) return t < 0;
+            if (a.meter != b.meter) return a.meter < b.meter;
+            return a.difficulty.compare(b.difficulty) < 0;
+        });
+        return rows;
+    };
+
+    ChartLibrary library;
+    library.open(dir.path);
+    ASSERT_EQ(library.entries.size(), 3u);
+    auto lookupsMatchAScan = [&] {
+        for (int id = -2; id < 60; ++id) {
+            const std::string wanted = id == -2 ? "twin" : id == -1 ? "mike" : "id" + std::to_string(id);
+            const auto first = std::find_if(library.entries.begin(), library.entries.end(),
+                                            [&](const SongRecord& r) { return r.id == wanted; });
+            const int64_t scanned = first == library.entries.end() ? -1 : first - library.entries.begin();
+            if (library.indexOfId(wanted) != scanned) return ::testing::AssertionFailure() << wanted;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    int32_t added = 0;
+    int32_t updated = 0;
+    int shares = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const unsigned op = random() % 10;
+        if (op < 6) {
+            library.addOrUpdateRow(randomRow(), added, updated);
+        } else if (op < 8) {
+            const std::vector<SongRecord> expected = stableSorted(library.entries);
+            library.sortEntries();
+            ASSERT_EQ(artists(library.entries), artists(expected)) << "step " << step;
+        } else {
+            // A share at a time, now and then a new row in between, which
+            // makes the plan stale: every row stays in the library once.
+            std::vector<SongRecord> expected = library.entries;
+            LibrarySortPlan plan = library.planSort();
+            for (LibrarySortStep result = LibrarySortStep::Moved; result != LibrarySortStep::Done;) {
+                if (random() % 4 == 0) {
+                    SongRecord late = randomRow();
+                    late.id = "late" + std::to_string(serial);
+                    expected.push_back(late);
+                    library.addOrUpdateRow(late, added, updated);
+                }
+                result = library.applySortStep(plan, 1 + random() % 40);
+                if (result == LibrarySortStep::Stale) plan = library.planSort();
+                if (result == LibrarySortStep::Moved) ++shares;
+                ASSERT_EQ(artists(library.entries, true), artists(expected, true)) << "step " << step;
+                ASSERT_TRUE(lookupsMatchAScan()) << "step " << step;
+            }
+            ASSERT_EQ(artists(library.entries), artists(stableSorted(expected))) << "step " << step;
+        }
+        ASSERT_TRUE(lookupsMatchAScan()) << "step " << step;
+    }
+    EXPECT_GT(updated, 0);
+    EXPECT_GT(shares, 0);
+}
+
 // A save while a worker still writes an earlier one waits for it, so the
 // newer rows are what the file ends with.
 TEST(ChartLibrary, SaveAfterABackgroundWriteEndsWithTheNewerRows) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "content/chart_files.h"
 #include "content/chart_fingerprint.h"
 #include "content/chart_library.h"
 #include "content/library_fixtures.h"
+#include "content/maps_file.h"
 #include "core/atomic_file.h"
 #include "core/hash.h"
 #include "test_support/temp_dir.h"
+#include "test_support/wait_for.h"
 
 namespace kestrove {
 namespace {
@@ -122,6 +126,53 @@ TEST(TransferredChart, FailuresLeaveTheLibraryAlone) {
     EXPECT_FALSE(library.importTransferredPackage(ChartPackage{}, "", &result));
     EXPECT_EQ(result.message, "Transferred package had no charts.");
     EXPECT_EQ(result.skippedCount, 1);
+}
+
+// In the running game a transfer leaves the library's save to the shell's
+// background save. That save must end with every row, also those of a
+// transfer that came once its write had begun.
+TEST(TransferredChart, InTheGameTheBackgroundSaveWritesEveryRowAfterwards) {
+    TempDir dir;
+    ChartLibrary library;
+    library.open(dir.path / "data");
+    library.saveInBackground = true;
+    ImportResult result;
+    ASSERT_TRUE(library.importTransferredChart(receivedChart("First", 4), &result));
+    EXPECT_EQ(result.message, "Imported transferred chart: First.");
+    EXPECT_FALSE(fs::exists(library.mapsPath));
+    // A library this small goes into the texts in one step, and the write starts.
+    EXPECT_EQ(stepWantedLibrarySave(library), std::nullopt);
+    ASSERT_TRUE(library.wantedSave.writing);
+    ChartPackage package;
+    package.charts = {receivedChart("Second", 5)};
+    ASSERT_TRUE(library.importTransferredPackage(package, "", &result));
+
+    std::vector<bool> outcomes;
+    ASSERT_TRUE(waitFor([&] {
+        if (const std::optional<bool> saved = stepWantedLibrarySave(library)) outcomes.push_back(*saved);
+        return outcomes.size() == 2;
+    }));
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+    EXPECT_EQ(stepWantedLibrarySave(library), std::nullopt);  // nothing more was asked for
+    EXPECT_EQ(*readWholeFile(library.mapsPath), formatMapsFile(library.entries));
+    ChartLibrary reopened;
+    reopened.open(dir.path / "data");
+    EXPECT_EQ(reopened.entries.size(), 2u);
+}
+
+TEST(TransferredChart, ABackgroundSaveThatCannotWriteSaysWhy) {
+    TempDir dir;
+    ChartLibrary library;
+    library.open(dir.path / "data");
+    library.saveInBackground = true;
+    fs::create_directories(library.mapsPath);  // a folder where the file goes
+    ASSERT_TRUE(library.importTransferredChart(receivedChart("Gift", 4)));
+    std::optional<bool> saved;
+    std::string error;
+    ASSERT_TRUE(waitFor([&] { return (saved = stepWantedLibrarySave(library, &error)).has_value(); }));
+    EXPECT_FALSE(*saved);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(library.entries.size(), 1u);  // kept for the next save
 }
 
 TEST(TransferredPackage, StoresFilesUnderSafeNamesAndPointsChartsAtThem) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -459,6 +460,58 @@ TEST(SongList, ChartsSharingAnIdAreFoundAgainByTheirFile) {
                                                           : (std::vector<std::string>{"same"}));
     }
     EXPECT_EQ(folders, (std::set<std::string>{"/one", "/two"}));
+}
+
+// Once the library keeps its id index, a change of the rows is followed
+// through the index's slots rather than by comparing every id again; the
+// charts must land on exactly the rows a comparison of every id gives,
+// through new rows, rows replaced in place and sorts a share at a time.
+TEST(SongList, FollowingRowsByTheirIdSlotsPlacesEveryChartWhereComparingIdsDoes) {
+    std::vector<SongRecord> rows = generatedCharts(3000, 11);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].id = "c" + std::to_string(i);
+    ChartLibrary library = libraryOf(std::move(rows));
+    library.sortEntries();
+    library.indexOfId("");
+    SongSelectCache slots;
+    SongSelectCache compared;
+    for (SongSelectCache* cache : {&slots, &compared}) {
+        cache->inlineCharts = 0;
+        filteredSongList(library, *cache, "", 0);
+        finishSongIndexRebuild(*cache, library);
+    }
+    ASSERT_NE(slots.places.slotNumbering, 0u);
+
+    std::mt19937 random(7);
+    int32_t added = 0;
+    int32_t updated = 0;
+    int serial = 0;
+    std::optional<LibrarySortPlan> plan;
+    for (int step = 0; step < 60; ++step) {
+        const unsigned op = random() % 4;
+        if (op == 0 || plan) {
+            if (!plan) plan = library.planSort();
+            const LibrarySortStep moved = library.applySortStep(*plan, 1 + random() % 700);
+            if (moved != LibrarySortStep::Moved) plan.reset();
+        } else if (op == 1) {
+            SongRecord row = library.entries[random() % library.entries.size()];
+            row.title = "Retitled " + std::to_string(serial++);
+            library.addOrUpdateRow(std::move(row), added, updated);
+        } else {
+            for (int i = 0; i < 1 + static_cast<int>(random() % 40); ++i) {
+                library.addOrUpdateRow(chart("new" + std::to_string(serial++), "Aurora " + std::to_string(random() % 9),
+                                             "Kai", "Easy", 4, "/new"),
+                                       added, updated);
+            }
+        }
+        compared.places.slotNumbering = 0;
+        filteredSongList(library, slots, "", 0);
+        filteredSongList(library, compared, "", 0);
+        ASSERT_EQ(slots.index->chartCount(), compared.index->chartCount()) << "step " << step;
+        ASSERT_NE(slots.places.slotNumbering, 0u) << "step " << step;
+        ASSERT_EQ(slots.places.rowOfChart, compared.places.rowOfChart) << "step " << step;
+        ASSERT_EQ(slots.places.chartOfRow, compared.places.chartOfRow) << "step " << step;
+    }
+    EXPECT_GT(updated, 0);
 }
 
 TEST(SongList, ALibraryChangeDuringARebuildStartsAFreshOne) {
