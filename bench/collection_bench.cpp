@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
-
 #include "app/app_lifecycle.h"
 #include "app/app_state.h"
 #include "app/collections_flow.h"
 #include "app/frame_loop.h"
 #include "app/song_select_flow.h"
+#include "bench/bench_clock.h"
 #include "core/atomic_file.h"
 #include "online/test_backend.h"
 #include "platform/archive/zip_archive.h"
@@ -29,14 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
-}
-
-// Processor time of the calling thread, which a loaded machine does not
-// stretch the way it stretches wall time.
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // One dance-single chart of 16 measures whose pattern differs per song.
@@ -105,15 +96,15 @@ int main() {
     double lastFrame = 0;           // the frame that reported the import
     double longestBeforeLast = 0;
     int frames = 0;
-    double longestCpu = 0;
-    double longestCpuStage[3] = {0, 0, 0};
+    double longestCpuMs = 0;  // main-thread processor time, which a loaded machine does not stretch
+    double longestCpuStageMs[3] = {0, 0, 0};
     while (!app.collections.tasks.empty()) {
         const Clock::time_point frameStart = Clock::now();
-        const double cpuStart = threadCpuSeconds();
+        const double cpuStart = kestrove::bench::threadCpuMs();
         runFrame(app);
         const Clock::time_point frameEnd = Clock::now();
-        const double cpu = threadCpuSeconds() - cpuStart;
-        longestCpu = std::max(longestCpu, cpu);
+        const double cpuMs = kestrove::bench::threadCpuMs() - cpuStart;
+        longestCpuMs = std::max(longestCpuMs, cpuMs);
         const double took = secondsBetween(frameStart, frameEnd);
         if (app.collections.tasks.empty()) {
             lastFrame = took;
@@ -123,7 +114,7 @@ int main() {
         longestFrame = std::max(longestFrame, took);
         const int stage = unpacked != Clock::time_point{} ? 2 : downloaded != Clock::time_point{} ? 1 : 0;
         longest[stage] = std::max(longest[stage], took);
-        longestCpuStage[stage] = std::max(longestCpuStage[stage], cpu);
+        longestCpuStageMs[stage] = std::max(longestCpuStageMs[stage], cpuMs);
         ++frames;
         if (app.collections.tasks.empty()) break;
         const CollectionTask& task = app.collections.tasks.front();
@@ -147,7 +138,7 @@ int main() {
     std::printf("longest frame without the song-list index rebuild: %.1f ms (last frame %.1f ms, rebuild %.1f ms)\n",
                 std::max(longestBeforeLast, lastFrame - rebuild) * 1000, lastFrame * 1000, rebuild * 1000);
     std::printf("longest frame in main-thread processor time: %.1f ms (downloading %.1f, unpacking %.1f, importing %.1f)\n",
-                longestCpu * 1000, longestCpuStage[0] * 1000, longestCpuStage[1] * 1000, longestCpuStage[2] * 1000);
+                longestCpuMs, longestCpuStageMs[0], longestCpuStageMs[1], longestCpuStageMs[2]);
     std::printf("status: %s\n", app.statusLine.c_str());
     std::printf("library rows: %zu\n", app.library.entries.size());
     // The last import frame sorts and saves the whole library; on their own:

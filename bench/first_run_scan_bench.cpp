@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
 #include "app/first_run_scan.h"
+#include "bench/bench_clock.h"
 
 namespace {
 
@@ -21,14 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Processor time of the calling thread: the main thread's own work, which a
-// loaded machine does not stretch the way it stretches wall time.
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // One song file of two dance-single charts of 32 measures each.
@@ -75,10 +67,10 @@ int main() {
     double worstCpu = 0;
     for (;;) {
         const Clock::time_point poll = Clock::now();
-        const double cpuBefore = threadCpuMs();
+        const double cpuBefore = kestrove::bench::threadCpuMs();
         const auto result = kestrove::pollLibraryScan(job, library);
         const double ms = msSince(poll);
-        worstCpu = std::max(worstCpu, threadCpuMs() - cpuBefore);
+        worstCpu = std::max(worstCpu, kestrove::bench::threadCpuMs() - cpuBefore);
         ++frames;
         total += ms;
         if (result) {

@@ -221,9 +221,6 @@ LibrarySortPlan ChartLibrary::planSort() const {
     // comparisons never reach the rows themselves.
     struct Key {
         uint64_t titleStart;
-        std::string_view title;
-        std::string_view difficulty;
-        int32_t meter;
         size_t at;
     };
     std::vector<Key> keys;
@@ -234,13 +231,11 @@ LibrarySortPlan ChartLibrary::planSort() const {
         for (size_t i = 0; i < 8; ++i) {
             start = start << 8 | (i < row.title.size() ? static_cast<unsigned char>(row.title[i]) : 0u);
         }
-        keys.push_back({start, row.title, row.difficulty, row.meter, at});
+        keys.push_back({start, at});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::stable_sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
         if (a.titleStart != b.titleStart) return a.titleStart < b.titleStart;
-        if (const int byTitle = a.title.compare(b.title); byTitle != 0) return byTitle < 0;
-        if (a.meter != b.meter) return a.meter < b.meter;
-        return a.difficulty.compare(b.difficulty) < 0;
+        return libraryOrderLess(entries[a.at], entries[b.at]);
     });
     plan.tailOrder.reserve(keys.size());
     plan.insertAt.reserve(keys.size());
