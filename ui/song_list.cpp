@@ -75,15 +75,20 @@ void keepChartSlots(SongIndexPlaces& places, const SongIndex& index, const Chart
     places.slotNumbering = library.idIndex.numbering;
 }
 
+// The places now describe the library as it is.
+void notePlaces(SongSelectCache& cache, const ChartLibrary& library) {
+    keepChartSlots(cache.places, *cache.index, library);
+    cache.placesGeneration = library.generation;
+    cache.placesCount = library.entries.size();
+    ++cache.stamp;
+}
+
 void takeIndex(SongSelectCache& cache, std::shared_ptr<const SongIndex> index, const ChartLibrary& library) {
     cache.index = std::move(index);
     cache.indexGeneration = library.generation;
     cache.groupedCount = library.entries.size();
     cache.places = SongIndexPlaces{};
-    keepChartSlots(cache.places, *cache.index, library);
-    cache.placesGeneration = library.generation;
-    cache.placesCount = library.entries.size();
-    ++cache.stamp;
+    notePlaces(cache, library);
 }
 
 // A replaced rebuild is told to stop and left to end on its own, so the
@@ -133,10 +138,7 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
                 break;
             }
         }
-        keepChartSlots(places, index, library);
-        cache.placesGeneration = library.generation;
-        cache.placesCount = entries.size();
-        ++cache.stamp;
+        notePlaces(cache, library);
         return;
     }
     size_t next = 0;
@@ -165,10 +167,7 @@ void placeIndexCharts(SongSelectCache& cache, const ChartLibrary& library) {
         place(static_cast<size_t>(pick), r);
         if (static_cast<size_t>(pick) >= next) next = static_cast<size_t>(pick) + 1;
     }
-    keepChartSlots(places, index, library);
-    cache.placesGeneration = library.generation;
-    cache.placesCount = entries.size();
-    ++cache.stamp;
+    notePlaces(cache, library);
 }
 
 void startRebuildJob(SongIndexRebuild& rebuild) {

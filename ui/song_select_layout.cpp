@@ -86,6 +86,9 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
         out.lowerLineStep = 20;
         out.lowerFirstLine = 24;
         out.lowerHeadingSize = 18;
+        out.onlineFirstLine = out.lowerFirstLine;
+        out.onlineLineStep = out.lowerLineStep;
+        out.replayLineStep = 20;
     } else {
         out.titleY = d.y + 28;
         out.artistY = d.y + 78;
@@ -110,9 +113,8 @@ SongSelectDetailLayout songSelectDetailLayout(const SongSelectLayout& layout, co
     const float step = out.lowerLineStep;
     const float first = out.lowerFirstLine;
     const float localHeight = first + 2 * step + 17;
-    const float onlineHeight = (out.compact ? first : 38.0f) + 2 * (out.compact ? step : step - 2) + 16;
-    const float replayStep = out.compact ? 20.0f : 30.0f;
-    const float replayHeight = first + 4 * replayStep - 4 + 15;
+    const float onlineHeight = out.onlineFirstLine + 2 * out.onlineLineStep + 16;
+    const float replayHeight = first + 4 * out.replayLineStep - 4 + 15;
     const bool threeColumns = out.compact && inner >= 500;
     float mapHeight = out.compact ? 46.0f : 58.0f;
     if (threeColumns) {

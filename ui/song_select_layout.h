@@ -48,9 +48,12 @@ struct SongSelectDetailLayout {
     Rectangle modsPanel{};
     float chipsLabelY = 0;
     float lowerY = 0;          // top of the leaderboard and replay columns
-    float lowerLineStep = 28;  // line step of the lower blocks (the online board's is 2 px less when not compact)
+    float lowerLineStep = 28;  // line step of the local board
     float lowerFirstLine = 40; // from a block's heading to its first line
     int lowerHeadingSize = 22;
+    float onlineFirstLine = 38;  // the online board's own heading gap and line step
+    float onlineLineStep = 26;
+    float replayLineStep = 30;
     float contentBottom = 0;
     Rectangle localBoard{};
     Rectangle onlineBoard{};

@@ -223,8 +223,8 @@ void drawLowerColumns(const SongSelectView& v, const SongSelectDetailLayout& dl,
     if (dl.onlineShown) {
         const Rectangle& b = dl.onlineBoard;
         text.line(fitText("Online leaderboard", heading, b.width), b.x, b.y, heading, p.accentAlt);
-        const float onlineFirst = dl.compact ? first : 38.0f;
-        const float onlineStep = dl.compact ? step : step - 2;
+        const float onlineFirst = dl.onlineFirstLine;
+        const float onlineStep = dl.onlineLineStep;
         const int size = dl.compact ? 15 : 16;
         if (v.onlineLeaderboardLines) {
             const auto& lines = *v.onlineLeaderboardLines;
@@ -243,7 +243,7 @@ void drawLowerColumns(const SongSelectView& v, const SongSelectDetailLayout& dl,
         DrawTextEx(GetFontDefault(), fitText("Replay", heading, rw).c_str(), {rx, y0}, static_cast<float>(heading), 1,
                    p.text);
         const std::optional<Replay> replay = v.replays.latestReplay(chart.id);
-        const float lineStep = dl.compact ? 20.0f : 30.0f;
+        const float lineStep = dl.replayLineStep;
         const int small = dl.compact ? 15 : 16;
         if (!replay) {
             replayText.line(fitText("No saved replay yet.", dl.compact ? 15 : 18, rw), rx, y0 + first,

@@ -202,15 +202,15 @@ double secondsSince(Uint64 origin, Uint64 counter) {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Moves what the system has queued into the pending list, stamped with now.
-void takeQueuedEvents() {
+// Moves what the system has queued into the pending list, stamped with now,
+// while the list holds fewer than `cap` events.
+void takeQueuedEvents(size_t cap) {
     SystemInput& in = systemInput();
     SDL_PumpEvents();
     const Uint64 now = SDL_GetPerformanceCounter();
     in.lastPump = now;
     SDL_Event e;
-    while (in.pending.size() < kMaxPendingEvents &&
-           SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    while (in.pending.size() < cap && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         in.pending.push_back(PendingEvent{e, now, -1});
     }
 }
@@ -281,11 +281,11 @@ void applyEvent(const SDL_Event& e, double time, int exitKey, WindowEvents& resu
 
 }  // namespace
 
-void pumpSystemEvents() { takeQueuedEvents(); }
+void pumpSystemEvents() { takeQueuedEvents(kMaxPendingEvents); }
 
 void pumpSystemEventsEvery(double seconds) {
     const Uint64 interval = static_cast<Uint64>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
-    if (SDL_GetPerformanceCounter() - systemInput().lastPump >= interval) takeQueuedEvents();
+    if (SDL_GetPerformanceCounter() - systemInput().lastPump >= interval) takeQueuedEvents(kMaxPendingEvents);
 }
 
 void queueEventForTest(const SDL_Event& event, double secondsBeforeCollection) {
@@ -294,17 +294,13 @@ void queueEventForTest(const SDL_Event& event, double secondsBeforeCollection) {
 
 CollectedEvents collectSystemEvents(int exitKey, uint64_t clockOrigin) {
     SystemInput& in = systemInput();
-    takeQueuedEvents();
+    // The collection takes everything still queued, past the pending cap too.
+    takeQueuedEvents(SIZE_MAX);
     const Uint64 collectedAt = in.lastPump;
     CollectedEvents collected;
     collected.counter = collectedAt;
     rlInputNewFrame(secondsSince(clockOrigin, collectedAt));
     const double collectedSeconds = inputState().collectedAt;
-    // Whatever is still queued past the pending cap is taken at the collection too.
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        in.pending.push_back(PendingEvent{e, collectedAt, -1});
-    }
     for (const PendingEvent& p : in.pending) {
         const double time = p.ageAtCollection >= 0 ? collectedSeconds - p.ageAtCollection
                                                    : secondsSince(clockOrigin, p.takenAt);
