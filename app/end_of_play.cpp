@@ -98,8 +98,6 @@ void backToSongSelect(AppState& app, const char* message) {
     app.statusLine = message;
 }
 
-bool lanPlay(const AppState& app) { return app.play && app.play->kind == PlayKind::Lan; }
-
 }  // namespace
 
 std::string soloSaveStatus(bool cleared, bool scoreSaved, bool profileSaved, bool replayWanted, bool replaySaved) {
@@ -139,7 +137,7 @@ void finishPlay(AppState& app) {
 }
 
 void quitMatch(AppState& app, const std::string& message) {
-    const bool lanMatch = lanPlay(app);
+    const bool lanMatch = lanPlayRuns(app);
     endPlay(app);
     if (lanMatch || app.lan.role() != LanRole::None) stopLanLink(app);
     leaveOnlinePlay(app);
@@ -197,7 +195,7 @@ void stepResults(AppState& app) {
     if (!row) return;
     const bool mayContinue = canContinue(app);
     if (*row == 0) {
-        if (lanPlay(app) || app.lan.role() != LanRole::None) {
+        if (lanPlayRuns(app) || app.lan.role() != LanRole::None) {
             endPlay(app);
             stopLanLink(app);
             app.screen = Screen::MainMenu;
