@@ -98,6 +98,14 @@ void backToSongSelect(AppState& app, const char* message) {
     app.statusLine = message;
 }
 
+// The LAN link goes with the play: nothing on the main menu keeps it.
+void backToMainMenu(AppState& app, const char* message) {
+    endPlay(app);
+    stopLanLink(app);
+    app.screen = Screen::MainMenu;
+    app.statusLine = message;
+}
+
 }  // namespace
 
 std::string soloSaveStatus(bool cleared, bool scoreSaved, bool profileSaved, bool replayWanted, bool replaySaved) {
@@ -174,12 +182,7 @@ void stepPause(AppState& app) {
             app.statusLine = "Restarted.";
             break;
         case 2: backToSongSelect(app, "Back to song select."); break;
-        default:
-            endPlay(app);
-            stopLanLink(app);
-            app.screen = Screen::MainMenu;
-            app.statusLine = "Returned to main menu.";
-            break;
+        default: backToMainMenu(app, "Returned to main menu."); break;
     }
     app.audio.playMenu();
 }
@@ -196,10 +199,7 @@ void stepResults(AppState& app) {
     const bool mayContinue = canContinue(app);
     if (*row == 0) {
         if (lanPlayRuns(app) || app.lan.role() != LanRole::None) {
-            endPlay(app);
-            stopLanLink(app);
-            app.screen = Screen::MainMenu;
-            app.statusLine = "Match ended.";
+            backToMainMenu(app, "Match ended.");
         } else if (app.onlineLobby.onlineMatch || (app.play->kind == PlayKind::Online && !app.account.loggedIn)) {
             // The match could not be finished (the login was lost during it):
             // nothing online is left to go back to.
@@ -230,10 +230,7 @@ void stepResults(AppState& app) {
             }
         }
     } else {
-        endPlay(app);
-        stopLanLink(app);
-        app.screen = Screen::MainMenu;
-        app.statusLine = "Returned to main menu.";
+        backToMainMenu(app, "Returned to main menu.");
         app.audio.playMenu();
     }
 }
