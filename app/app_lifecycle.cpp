@@ -34,20 +34,13 @@ WindowSize fittedWindowSize(int requestedWidth, int requestedHeight, int monitor
 
 void importCommandLinePaths(AppState& app, const std::vector<std::filesystem::path>& paths) {
     if (paths.empty()) return;
-    ImportResult total;
-    for (const std::filesystem::path& path : paths) {
-        ImportResult result = app.library.importPath(path);
-        if (paths.size() == 1) {
-            total = std::move(result);
-            break;
-        }
-        addImportCounts(total, result);
-    }
     markSongListStale(app);
     if (paths.size() == 1) {
-        app.statusLine = total.message;
+        app.statusLine = app.library.importPath(paths.front()).message;
         return;
     }
+    ImportResult total;
+    for (const std::filesystem::path& path : paths) addImportCounts(total, app.library.importPath(path));
     app.statusLine = "Imported " + std::to_string(total.newCount) + " new, updated " +
                      std::to_string(total.updatedCount) + ", skipped " + std::to_string(total.skippedCount) +
                      " from " + std::to_string(paths.size()) + " paths." + importResultNotes(total);

@@ -98,7 +98,13 @@ void backToSongSelect(AppState& app, const char* message) {
     app.statusLine = message;
 }
 
-bool lanPlay(const AppState& app) { return app.play && app.play->kind == PlayKind::Lan; }
+// The LAN link goes with the play: nothing on the main menu keeps it.
+void backToMainMenu(AppState& app, const char* message) {
+    endPlay(app);
+    stopLanLink(app);
+    app.screen = Screen::MainMenu;
+    app.statusLine = message;
+}
 
 }  // namespace
 
@@ -139,7 +145,7 @@ void finishPlay(AppState& app) {
 }
 
 void quitMatch(AppState& app, const std::string& message) {
-    const bool lanMatch = lanPlay(app);
+    const bool lanMatch = lanPlayRuns(app);
     endPlay(app);
     if (lanMatch || app.lan.role() != LanRole::None) stopLanLink(app);
     leaveOnlinePlay(app);
@@ -176,12 +182,7 @@ void stepPause(AppState& app) {
             app.statusLine = "Restarted.";
             break;
         case 2: backToSongSelect(app, "Back to song select."); break;
-        default:
-            endPlay(app);
-            stopLanLink(app);
-            app.screen = Screen::MainMenu;
-            app.statusLine = "Returned to main menu.";
-            break;
+        default: backToMainMenu(app, "Returned to main menu."); break;
     }
     app.audio.playMenu();
 }
@@ -197,11 +198,8 @@ void stepResults(AppState& app) {
     if (!row) return;
     const bool mayContinue = canContinue(app);
     if (*row == 0) {
-        if (lanPlay(app) || app.lan.role() != LanRole::None) {
-            endPlay(app);
-            stopLanLink(app);
-            app.screen = Screen::MainMenu;
-            app.statusLine = "Match ended.";
+        if (lanPlayRuns(app) || app.lan.role() != LanRole::None) {
+            backToMainMenu(app, "Match ended.");
         } else if (app.onlineLobby.onlineMatch || (app.play->kind == PlayKind::Online && !app.account.loggedIn)) {
             // The match could not be finished (the login was lost during it):
             // nothing online is left to go back to.
@@ -232,10 +230,7 @@ void stepResults(AppState& app) {
             }
         }
     } else {
-        endPlay(app);
-        stopLanLink(app);
-        app.screen = Screen::MainMenu;
-        app.statusLine = "Returned to main menu.";
+        backToMainMenu(app, "Returned to main menu.");
         app.audio.playMenu();
     }
 }

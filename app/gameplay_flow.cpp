@@ -59,10 +59,6 @@ bool stepQuitConfirm(AppState& app) {
 bool lanMatchConnected(AppState& app) { return app.play->kind == PlayKind::Lan && app.lan.isConnected(); }
 bool onlineRelayRuns(AppState& app) { return app.play->kind == PlayKind::Online && onlinePlayRuns(app); }
 
-void pressSoloDanceKeys(AppState& app) {
-    pollSoloDanceKeys(app.match, app.audio, app.settings, &app.replays, frameSeconds(app));
-}
-
 void burstIfPressed(AppState& app, InputAction action, int side) {
     if (app.settings.actionPressed(action) && app.match.burst(side)) app.audio.playBurst();
 }
@@ -83,7 +79,7 @@ void feedInput(AppState& app) {
         }
         pollLaneKeys(app.match, app.audio, app.settings, app.lan, side, &app.replays, frameSeconds(app));
     } else if (app.match.mode == MatchMode::Singleplayer) {
-        pressSoloDanceKeys(app);
+        pollSoloDanceKeys(app.match, app.audio, app.settings, &app.replays, frameSeconds(app));
     } else {
         burstIfPressed(app, InputAction::P1Burst, 0);
         if (app.match.mode == MatchMode::LocalMultiplayer) burstIfPressed(app, InputAction::P2Burst, 1);

@@ -29,8 +29,6 @@ void enterLanPlay(AppState& app, int side, std::optional<SongRecord> entry, cons
     app.screen = Screen::Gameplay;
 }
 
-bool lanPlayRuns(const AppState& app) { return app.play && app.play->kind == PlayKind::Lan; }
-
 void handleInfo(AppState& app, const LanEvent& event) {
     app.statusLine = event.text;
     if (app.lan.role() == LanRole::Client && app.screen == Screen::LanJoin) {
@@ -88,6 +86,8 @@ void handleChart(AppState& app, LanEvent& event) {
 int remoteSide(const AppState& app) { return app.play->localSide == 0 ? 1 : 0; }
 
 }  // namespace
+
+bool lanPlayRuns(const AppState& app) { return currentPlayKind(app) == PlayKind::Lan; }
 
 bool lanChartWelcome(const AppState& app) {
     if (app.screen == Screen::SongSelect || app.screen == Screen::LanJoin) return true;

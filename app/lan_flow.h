@@ -15,6 +15,9 @@ namespace kestrove {
 // the side this machine does not play, whatever side the peer names.
 void processLanEvents(AppState& app);
 
+// A LAN play is in progress or on its results.
+bool lanPlayRuns(const AppState& app);
+
 // True when a chart arriving now may start a play: on song select, on the
 // LAN join form, or during a LAN match (a new chart replaces it).
 bool lanChartWelcome(const AppState& app);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/play_clock.h"
 #include "core/input_actions.h"
@@ -29,6 +30,21 @@ LaneActions laneActions(int side, int lane) {
     return {attackAction(side, lane), defenseAction(side, lane), danceAction(lane), side == 0};
 }
 
+// The lane's press at `time` from the actions pressed in the frame, with no
+// regard to when each went down.
+LanePress pressedInFrame(const Settings& settings, const InputFrame& frame, const LaneActions& actions, int lane,
+                         double time, bool danceOnly) {
+    LanePress press;
+    press.lane = lane;
+    press.time = time;
+    press.dance = actions.hasDance && settings.actionPressed(actions.dance, frame);
+    if (!danceOnly) {
+        press.attack = settings.actionPressed(actions.attack, frame);
+        press.defense = settings.actionPressed(actions.defense, frame);
+    }
+    return press;
+}
+
 void lanePressesOf(const Settings& settings, const InputFrame& frame, const InputClock& clock, int side, int lane,
                    bool danceOnly, std::vector<LanePress>& out) {
     const LaneActions actions = laneActions(side, lane);
@@ -53,14 +69,7 @@ void lanePressesOf(const Settings& settings, const InputFrame& frame, const Inpu
         out.push_back(press);
     }
     if (out.size() == first) {
-        LanePress press;
-        press.lane = lane;
-        press.time = clock.atCollection;
-        press.dance = actions.hasDance && settings.actionPressed(actions.dance, frame);
-        if (!danceOnly) {
-            press.attack = settings.actionPressed(actions.attack, frame);
-            press.defense = settings.actionPressed(actions.defense, frame);
-        }
+        const LanePress press = pressedInFrame(settings, frame, actions, lane, clock.atCollection, danceOnly);
         if (press.attack || press.defense || press.dance) out.push_back(press);
         return;
     }
@@ -141,14 +150,8 @@ std::optional<NoteKind> battlePressKind(const Match& match, int side, const Lane
 std::optional<NoteKind> laneKeyPress(const Match& match, const Settings& settings, int side, int lane,
                                      double songTime) {
     if (lane < 0 || lane > 3) return std::nullopt;
-    const LaneActions actions = laneActions(side, lane);
-    LanePress press;
-    press.lane = lane;
-    press.time = songTime;
-    press.attack = settings.actionPressed(actions.attack);
-    press.defense = settings.actionPressed(actions.defense);
-    press.dance = actions.hasDance && settings.actionPressed(actions.dance);
-    return battlePressKind(match, side, press);
+    return battlePressKind(
+        match, side, pressedInFrame(settings, lentInputFrame(), laneActions(side, lane), lane, songTime, false));
 }
 
 HeldLanes heldLanes(const Settings& settings, const InputFrame& frame, const InputClock& clock, int side) {
