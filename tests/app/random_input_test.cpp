@@ -137,10 +137,9 @@ TEST(RandomInput, EveryScreenSurvivesSeededRandomInputAndTheStoresStillLoad) {
             h.running = true;
         }
     }
-    for (Screen s : {Screen::FirstRunSetup, Screen::MainMenu, Screen::SongSelect, Screen::Gameplay, Screen::Pause,
-                     Screen::Results, Screen::SettingsMenu, Screen::KeybindEditor, Screen::HudLayoutEditor,
-                     Screen::Tutorial, Screen::Assets, Screen::SongCollections,
-                     Screen::MultiplayerMenu, Screen::LanJoin, Screen::OnlineLobby, Screen::Account}) {
+    // Every screen there is, so a new one cannot be left out of the run.
+    for (int i = 0; i < kScreenCount; ++i) {
+        const auto s = static_cast<Screen>(i);
         EXPECT_TRUE(seen.count(s)) << screenTitle(s);
     }
     EXPECT_GE(underOverlay.size(), 4u);

@@ -155,7 +155,16 @@ TEST_F(RlWindow, QueuedTestEventsCarryTheAgeTheyWereGiven) {
     EXPECT_TRUE(IsKeyDown(KEY_LEFT));
 }
 
+struct WorkingDirectory {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit WorkingDirectory(const std::filesystem::path& to) { std::filesystem::current_path(to); }
+    ~WorkingDirectory() { std::filesystem::current_path(before); }
+};
+
 TEST_F(RlWindow, ScancodesMapToRaylibKeyCodes) {
+    // F12 saves a screenshot into the working folder.
+    kestrove::TempDir dir;
+    WorkingDirectory cd(dir.path);
     struct Case {
         SDL_Scancode scancode;
         int key;
@@ -324,12 +333,6 @@ TEST_F(RlWindow, FrameTimeIsThePreviousWholeFrameAndZeroAtFirst) {
     frame();
     EXPECT_FLOAT_EQ(GetFrameTime(), static_cast<float>(rl::inputState().collectedAt - before));
 }
-
-struct WorkingDirectory {
-    std::filesystem::path before = std::filesystem::current_path();
-    explicit WorkingDirectory(const std::filesystem::path& to) { std::filesystem::current_path(to); }
-    ~WorkingDirectory() { std::filesystem::current_path(before); }
-};
 
 TEST_F(RlWindow, F12WritesNumberedScreenshotsWithoutOverwriting) {
     kestrove::TempDir dir;
